@@ -1,0 +1,50 @@
+// Closed-form integrals of the plane-strain kernels over one straight
+// constant element seen from a point: the blocks U, T and, per direction n'
+// at the point, K and S; and the free terms of collocation at midpoints.
+#pragma once
+
+#include <array>
+
+namespace crackbem {
+
+struct Vec2 {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// A 2 x 2 block, (row a, column k), 1-based: row = direction of the
+// equation at the point, column = direction of the element's density.
+class Block2 {
+public:
+    double& operator()(int a, int k) { return v_[(a - 1) + 2 * (k - 1)]; }
+    double operator()(int a, int k) const { return v_[(a - 1) + 2 * (k - 1)]; }
+
+private:
+    std::array<double, 4> v_{};
+};
+
+// Normalisation of the displacement kernel U: the real form, or the
+// complex-variable form of the multipole expansions (smaller by
+// delta_ij / (16 pi mu (1 - nu))).
+enum class UForm { real, complex_variable };
+
+struct ElementBlocks {
+    Block2 U;
+    Block2 T;
+    std::array<Block2, 2> K;  // one per requested direction n'
+    std::array<Block2, 2> S;
+};
+
+// P the point, A and B the element's first and second node, n its stored
+// unit normal; ndir (1 or 2) directions n' at P; mu, nu the shear modulus
+// and effective Poisson ratio. Fills U, T and K(d), S(d) for d < ndir.
+void ELEMENT_INTEGRALS(Vec2 P, Vec2 A, Vec2 B, Vec2 n, const std::array<Vec2, 2>& directions, int ndir,
+                       double mu, double nu, UForm u_form, ElementBlocks& blocks);
+
+// Free terms at the midpoint of collocation element l for source element j:
+// the own element gets T = +1/2 I, K = -1/2 I; an element whose midpoint
+// lies less than 1e-12 from the point gets T = +1/2 I, K = +1/2 I.
+// P is the collocation point, Pj the source element's midpoint.
+void apply_free_terms(bool own_element, Vec2 P, Vec2 Pj, ElementBlocks& blocks);
+
+}  // namespace crackbem

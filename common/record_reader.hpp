@@ -1,0 +1,71 @@
+// Reader of the input files: text lines, header lines and free-format
+// records.
+//
+// A free-format record holds values separated by blanks or commas; it may
+// run on over further lines; the rest of the line on which its last value
+// stands is ignored; each record starts on a new line. An integer item needs
+// an integer token; a real item also takes an integer token and the
+// exponent letters E, e, D and d. Repeat counts and empty values between two
+// commas are refused.
+//
+// A record that cannot be read ends the run with a message naming the file,
+// the record, the line and the offending token.
+#pragma once
+
+#include <fstream>
+#include <initializer_list>
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace crackbem {
+
+// A target of one item of a free-format record.
+class RecordItem {
+public:
+    RecordItem(int& target) : int_(&target) {}
+    RecordItem(double& target) : real_(&target) {}
+    int* int_target() const { return int_; }
+    double* real_target() const { return real_; }
+
+private:
+    int* int_ = nullptr;
+    double* real_ = nullptr;
+};
+
+class RecordReader {
+public:
+    explicit RecordReader(std::string file_name);
+
+    // Opens the file; false when it cannot be opened.
+    bool open(const std::string& path);
+    // Reads from a stream the caller owns (tests).
+    void attach(std::istream& in);
+
+    // Text line: the first 78 characters of the next line, blank-padded to 80.
+    std::string read_text_line(std::string_view record);
+    // Header line: skips one line whatever it holds.
+    void skip_line(std::string_view record);
+    // One free-format record into the given items, in order.
+    void read(std::string_view record, std::initializer_list<RecordItem> items);
+
+    // Number of the last line read (1-based; 0 before the first).
+    int line_number() const { return line_number_; }
+    const std::string& file_name() const { return file_name_; }
+
+private:
+    bool next_line(std::string& line);
+    [[noreturn]] void fail(std::string_view record, const std::string& what) const;
+
+    std::string file_name_;
+    std::unique_ptr<std::ifstream> own_;
+    std::istream* in_ = nullptr;
+    int line_number_ = 0;
+};
+
+// Token checks, shared with the tests: whole-token integer and real forms.
+bool parse_integer_token(std::string_view token, int& value);
+bool parse_real_token(std::string_view token, double& value);
+
+}  // namespace crackbem

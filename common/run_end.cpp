@@ -1,0 +1,27 @@
+#include "common/run_end.hpp"
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+#include "common/run_files.hpp"
+#include "common/run_log.hpp"
+
+namespace crackbem {
+
+void fail_run(std::string_view message)
+{
+    RunFiles& f = run_files();
+    const std::string line = "crackbem: " + std::string(message);
+    if (f.error.stream != nullptr) *f.error.stream << line << '\n';
+    if (f.log.stream != nullptr) *f.log.stream << line << '\n';
+    stop_run(kFailureStatus);
+}
+
+void stop_run(int status)
+{
+    flush_run_files();
+    std::exit(status);
+}
+
+}  // namespace crackbem

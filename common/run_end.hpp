@@ -1,0 +1,21 @@
+// The one way a run ends early. Every error that ends the run comes here:
+// the message goes to standard error and, once it is open, to output.dat,
+// all files are flushed, and the process exits with a failure status.
+#pragma once
+
+#include <string_view>
+
+namespace crackbem {
+
+inline constexpr int kFailureStatus = 1;
+
+// Writes "crackbem: <message>" to standard error and output.dat, flushes
+// and exits with kFailureStatus.
+[[noreturn]] void fail_run(std::string_view message);
+
+// Flushes every file and exits with the given status, writing nothing; for
+// ends whose message the caller has already written (the normal end, the
+// capacity errors of the fast multipole solver).
+[[noreturn]] void stop_run(int status);
+
+}  // namespace crackbem

@@ -1,0 +1,28 @@
+// The run log: every line of the report goes through here, to the console,
+// to output.dat, or to both as two separate writes in the order the caller
+// names. A message of several lines for both goes whole to its first
+// destination, then whole to the second.
+#pragma once
+
+#include "common/run_files.hpp"
+#include "common/text_record.hpp"
+
+namespace crackbem {
+
+enum class LogTo {
+    console,            // standard output only
+    file,               // output.dat only
+    console_then_file,  // both, console first
+    file_then_console,  // both, output.dat first
+};
+
+void write_log(LogTo where, const Lines& lines);
+inline void write_log(LogTo where, const FreeRecord& record) { write_log(where, record.lines()); }
+
+// Writes lines to one text output; a failed write ends the run.
+void write_lines(TextOut& out, const Lines& lines);
+
+// Flushes every open output of the run.
+void flush_run_files();
+
+}  // namespace crackbem
