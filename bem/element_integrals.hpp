@@ -47,4 +47,19 @@ void ELEMENT_INTEGRALS(Vec2 P, Vec2 A, Vec2 B, Vec2 n, const std::array<Vec2, 2>
 // P is the collocation point, Pj the source element's midpoint.
 void apply_free_terms(bool own_element, Vec2 P, Vec2 Pj, ElementBlocks& blocks);
 
+// The composite coefficients of one (collocation element, source element)
+// pair, from blocks with the free terms applied and the first direction n'
+// the collocation element's normal: Hc = alpha T - beta S multiplies the
+// source element's displacement, Gc = alpha U - beta K its traction.
+struct CompositeBlocks {
+    Block2 Hc;
+    Block2 Gc;
+};
+CompositeBlocks composite_blocks(const ElementBlocks& blocks, double alpha, double beta);
+
+// The column of source direction k (1 or 2) in the system: -Gc(:, k) where
+// the displacement is prescribed (type exactly 1.0), Hc(:, k) otherwise.
+// coef(a, k) for a = 1, 2 and both k, given the types of the two directions.
+Block2 system_coefficients(const CompositeBlocks& c, double type_x, double type_y);
+
 }  // namespace crackbem
