@@ -5,11 +5,11 @@
 
 namespace crackbem::test {
 
-CapturedRun::CapturedRun() : saved_(run_files())
+CapturedRun::CapturedRun(bool capture_error) : saved_(run_files())
 {
     RunFiles& f = run_files();
     f.console.stream = &console_;
-    f.error.stream = &error_;
+    if (capture_error) f.error.stream = &error_;
     f.log.stream = &log_;
     f.field_plt.stream = &field_;
     f.animation_plt.stream = &animation_;

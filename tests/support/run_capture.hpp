@@ -16,7 +16,9 @@ namespace crackbem::test {
 // and restores them afterwards.
 class CapturedRun {
 public:
-    CapturedRun();
+    // Death tests match what reaches the real standard error: pass
+    // capture_error = false to leave the error stream there.
+    explicit CapturedRun(bool capture_error = true);
     ~CapturedRun();
     CapturedRun(const CapturedRun&) = delete;
     CapturedRun& operator=(const CapturedRun&) = delete;

@@ -1,0 +1,108 @@
+#include "run_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "driver/run_analysis.hpp"
+
+namespace crackbem::test {
+
+namespace {
+
+std::vector<std::string> read_lines(const std::filesystem::path& p)
+{
+    std::ifstream in(p);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+// Records the child's exit status for the parent.
+struct StoreStatus {
+    int* status;
+    bool operator()(int exit_status) const
+    {
+        *status = WIFEXITED(exit_status) ? WEXITSTATUS(exit_status) : -1;
+        return true;
+    }
+};
+
+}  // namespace
+
+std::vector<std::string> RunOutcome::file(const std::string& name) const
+{
+    return read_lines(std::filesystem::path(dir) / name);
+}
+
+bool RunOutcome::exists(const std::string& name) const
+{
+    return std::filesystem::exists(std::filesystem::path(dir) / name);
+}
+
+RunOutcome run_analysis(const std::string& name, const std::string& input_dat, const std::string& input_fmm)
+{
+    namespace fs = std::filesystem;
+    RunOutcome out;
+    const fs::path dir = fs::temp_directory_path() / ("crackbem-run-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    out.dir = dir.string();
+    if (!input_dat.empty()) std::ofstream(dir / "input.dat") << input_dat;
+    if (!input_fmm.empty()) std::ofstream(dir / "input.fmm") << input_fmm;
+
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            std::freopen("console.txt", "w", stdout);
+            std::freopen("error.txt", "w", stderr);
+            RUN_ANALYSIS();
+        },
+        StoreStatus{&out.status}, "");
+    fs::current_path(old);
+    out.console = read_lines(dir / "console.txt");
+    out.error = read_lines(dir / "error.txt");
+    out.output_dat = read_lines(dir / "output.dat");
+    return out;
+}
+
+std::string PlateInput::text() const
+{
+    return title + "\n" + analysis + "\n" + size + "\n" + material + "\n" + threshold + "\n" + growth_law + "\n" +
+           counts + "\n" + increment + "\n" + remote +
+           "\n"
+           "Nodes\n"
+           "1, 0.0, 0.0\n"
+           "2, 0.0, -1.0\n"
+           "3, 2.0, -1.0\n"
+           "4, 2.0, 1.0\n"
+           "5, 0.0, 1.0\n"
+           "6, 0.0, 0.0\n"
+           "7, 0.3333333333333333, 0.0\n"
+           "8, 0.6666666666666666, 0.0\n"
+           "9, 1.0, 0.0\n"
+           "10, 0.6666666666666666, 0.0\n"
+           "11, 0.3333333333333333, 0.0\n"
+           "Elements\n"
+           "1, 1, 2, 1.0, 1.0, 0.0, 0.0\n"
+           "2, 2, 3, 2.0, 2.0, 0.0, 0.0\n"
+           "3, 3, 4, 2.0, 2.0, 0.0, 0.0\n"
+           "4, 4, 5, 2.0, 2.0, 0.0, 0.0\n"
+           "5, 5, 6, 2.0, 2.0, 0.0, 0.0\n"
+           "6, 6, 7, 2.0, 2.0, 0.0, 0.0\n"
+           "7, 7, 8, 2.0, 2.0, 0.0, 0.0\n"
+           "8, 8, 9, 2.0, 2.0, 0.0, 0.0\n"
+           "9, 9, 10, 2.0, 2.0, 0.0, 0.0\n"
+           "10, 10, 11, 2.0, 2.0, 0.0, 0.0\n"
+           "11, 11, 1, 2.0, 2.0, 0.0, 0.0\n" +
+           tip_block;
+}
+
+std::string default_fmm() { return "10, 8, 20, 20, 1.0e-6\n0, 0, 0, 50, 0\n"; }
+
+}  // namespace crackbem::test

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run_fixture.hpp"
+#include "solver_double.hpp"
+
+namespace crackbem::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+long count_lines(const Strings& lines, const std::string& line)
+{
+    return std::count(lines.begin(), lines.end(), line);
+}
+
+// The position of the first line equal to `line` at or after `from`.
+std::size_t find_line(const Strings& lines, const std::string& line, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < lines.size(); ++i)
+        if (lines[i] == line) return i;
+    return lines.size();
+}
+
+const std::string kHeading0 = "  Start calculation for propagation step no. =           0";
+const std::string kHeading1 = "  Start calculation for propagation step no. =           1";
+const std::string kFooter = "  Completed calculation for current propagation step";
+const std::string kAllStopped = "  All cracks are stopped because of reaching boundary";
+
+TEST(RunAnalysis, BannerAndEchoesLineByLine)
+{
+    PlateInput in;
+    const RunOutcome r = run_analysis("echo", in.text(), default_fmm());
+    ASSERT_EQ(r.status, 0);
+    const Strings expected_start = {
+        std::string(79, '-'),
+    };
+    ASSERT_GE(r.output_dat.size(), 30u);
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(r.output_dat[i].size(), 79u) << "banner line " << i + 1;
+    EXPECT_EQ(r.output_dat[0], std::string(79, '-'));
+    EXPECT_EQ(r.output_dat[1].substr(0, 21), " Program:   crackbem ");
+    EXPECT_EQ(r.output_dat[2], "            A fast multiplole boundary element method (BEM) code for modeling  ");
+    EXPECT_EQ(r.output_dat[3], "            general 2-D crack problems (Calculating stress intensity factors   ");
+    EXPECT_EQ(r.output_dat[4], "            and predicting propagation paths of multiple cracks in 2-D solids) ");
+    EXPECT_EQ(r.output_dat[5], std::string(79, ' '));
+    EXPECT_EQ(r.output_dat[10], std::string(79, '-'));
+    const Strings echo = {
+        std::string("Edge-cracked plate") + std::string(60, ' '),
+        std::string(" Plane strain") + std::string(65, ' '),
+        "",
+        "  Total number of elements           =          11",
+        "  Total number of DOFs               =          22",
+        "  Number of field points             =           0",
+        "  Young's modulus                    =   0.210D+06",
+        "  Poisson ratio                      =   0.300D+00",
+        "",
+        "  Number of cracks                   =           1",
+        "  Number of crack tips               =           1",
+        "  Number of propagation steps        =           2",
+        "",
+        " Conventional BEM solver is used:",
+        "",
+        kHeading0,
+    };
+    for (const Strings* s : {&r.output_dat, &r.console}) {
+        ASSERT_GE(s->size(), 11 + echo.size());
+        for (std::size_t i = 0; i < echo.size(); ++i) EXPECT_EQ((*s)[11 + i], echo[i]) << "echo line " << i;
+    }
+    // The banner is the same on the console.
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(r.console[i], r.output_dat[i]);
+}
+
+TEST(RunAnalysis, StepLinesComeInOrderAndEndWithTheTimeLine)
+{
+    PlateInput in;
+    const RunOutcome r = run_analysis("order", in.text(), default_fmm());
+    ASSERT_EQ(r.status, 0);
+    const Strings& log = r.output_dat;
+    const std::size_t h0 = find_line(log, kHeading0);
+    const std::size_t sif = find_line(log, "  Results of Stress Intensity Factors (SIFs):", h0);
+    const std::size_t f0 = find_line(log, kFooter, sif);
+    const std::size_t h1 = find_line(log, kHeading1, f0);
+    const std::size_t f1 = find_line(log, kFooter, h1);
+    EXPECT_LT(h0, sif);
+    EXPECT_LT(sif, f0);
+    EXPECT_LT(f0, h1);
+    EXPECT_LT(h1, f1);
+    ASSERT_LT(f1, log.size());
+    ASSERT_EQ(log.size(), f1 + 3);
+    EXPECT_EQ(log[f1 + 1], "");
+    EXPECT_TRUE(std::regex_match(log[f1 + 2], std::regex(R"( Total CPU time, wall-clock time used = {0,6}\d+\.\d\d \(sec\), {0,6}\d+\.\d\d \(sec\))")))
+        << log[f1 + 2];
+    EXPECT_EQ(log[f1 + 2].size(), 72u);
+    // The solver double's console line is on the console only.
+    EXPECT_EQ(count_lines(r.console, " [test double] CBEM_SOLVE step           0"), 1);
+    EXPECT_EQ(count_lines(r.output_dat, " [test double] CBEM_SOLVE step           0"), 0);
+    // Two steps grew the crack twice: 11 + 6 + 6 elements in the last block.
+    const Strings anim = r.file("output_propagation_animation.plt");
+    const Strings fin = r.file("output_propagation_final.plt");
+    EXPECT_EQ(count_lines(anim, "  ZONES\" "), 2);
+    EXPECT_EQ(count_lines(fin, "  ZONES\" "), 1);
+    EXPECT_EQ(count_lines(fin, " ZONE T=\"Plate\", N=          23 , E=          23 "), 1);
+}
+
+struct StepCountCase {
+    const char* counts;
+    const char* echo;
+};
+
+class StepCount : public ::testing::TestWithParam<StepCountCase> {};
+
+TEST_P(StepCount, NonPositiveStepCountRunsOneStepAndEchoesAsRead)
+{
+    PlateInput in;
+    in.counts = GetParam().counts;
+    const RunOutcome r = run_analysis("nstep", in.text(), default_fmm());
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(count_lines(r.output_dat, GetParam().echo), 1);
+    EXPECT_EQ(count_lines(r.output_dat, kHeading0), 1);
+    EXPECT_EQ(count_lines(r.output_dat, kHeading1), 0);
+    EXPECT_EQ(count_lines(r.output_dat, kFooter), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, StepCount,
+                         ::testing::Values(StepCountCase{"1, 1, 0", "  Number of propagation steps        =           0"},
+                                           StepCountCase{"1, 1, -3", "  Number of propagation steps        =          -3"},
+                                           StepCountCase{"1, 1, 1", "  Number of propagation steps        =           1"}));
+
+struct SolverCase {
+    const char* size;
+    const char* announcement;
+    const char* solver_line;
+};
+
+class SolverChoice : public ::testing::TestWithParam<SolverCase> {};
+
+TEST_P(SolverChoice, OnlyOneSelectsTheFastMultipoleSolver)
+{
+    PlateInput in;
+    in.size = GetParam().size;
+    in.counts = "1, 1, 1";
+    const RunOutcome r = run_analysis("solver", in.text(), default_fmm());
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(count_lines(r.output_dat, GetParam().announcement), 1);
+    EXPECT_EQ(count_lines(r.console, GetParam().solver_line), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switch, SolverChoice,
+    ::testing::Values(
+        SolverCase{"11, 0, 0", " Conventional BEM solver is used:", " [test double] CBEM_SOLVE step           0"},
+        SolverCase{"11, 0, 2", " Conventional BEM solver is used:", " [test double] CBEM_SOLVE step           0"},
+        SolverCase{"11, 0, -1", " Conventional BEM solver is used:", " [test double] CBEM_SOLVE step           0"},
+        SolverCase{"11, 0, 1", " Fast Multipole BEM solver is used:",
+                   " [test double] FMM_SOLVE step           0"}));
+
+TEST(RunAnalysis, FastMultipoleEchoShowsLeafSizeTermsAndTolerance)
+{
+    PlateInput in;
+    in.size = "11, 0, 1";
+    in.counts = "1, 1, 1";
+    const RunOutcome r = run_analysis("fmmecho", in.text(), default_fmm());
+    ASSERT_EQ(r.status, 0);
+    const std::size_t a = find_line(r.output_dat, " Fast Multipole BEM solver is used:");
+    ASSERT_LT(a + 3, r.output_dat.size());
+    EXPECT_EQ(r.output_dat[a + 1], "  Max. number of elements in a leaf  =          10");
+    EXPECT_EQ(r.output_dat[a + 2], "  Number of terms used in expansions =          20");
+    EXPECT_EQ(r.output_dat[a + 3], "  Tolerance for convergence          =   0.100D-05");
+}
+
+TEST(RunAnalysis, ToughnessEndsTheRunAfterTheMarkedStep)
+{
+    PlateInput in;
+    in.material = "210000.0, 0.3, 100.0";  // K_I of the double is about 240
+    in.counts = "1, 1, 5";
+    const RunOutcome r = run_analysis("tough", in.text(), default_fmm());
+    ASSERT_EQ(r.status, 0);
+    const Strings& log = r.output_dat;
+    const std::size_t t = find_line(log, " *** Error: K_eff is larger than eKIC:");
+    ASSERT_LT(t + 4, log.size());
+    EXPECT_EQ(log[t + 1], " Step number      =           0");
+    EXPECT_EQ(log[t + 2], " At crack tip No. =           1");
+    EXPECT_EQ(log[t + 3].substr(0, 20), " K_eff            = ");
+    EXPECT_EQ(log[t + 4], " eKIC             =    100.000000000000     ");
+    // The marked step completes; no further step starts.
+    EXPECT_LT(t, find_line(log, kFooter));
+    EXPECT_EQ(count_lines(log, kHeading1), 0);
+    EXPECT_EQ(count_lines(r.file("output_propagation_animation.plt"), "  ZONES\" "), 1);
+    EXPECT_EQ(log[log.size() - 2], "");
+}
+
+TEST(RunAnalysis, NoTipsEndsAtOnceAfterTheAllStoppedMessage)
+{
+    PlateInput in;
+    in.counts = "1, 0, 3";
+    in.tip_block = "tips\n";
+    const RunOutcome r = run_analysis("notips", in.text(), default_fmm());
+    ASSERT_EQ(r.status, 0);
+    const Strings& log = r.output_dat;
+    const std::size_t s = find_line(log, kAllStopped);
+    ASSERT_LT(s, log.size());
+    ASSERT_EQ(log.size(), s + 3);
+    EXPECT_EQ(log[s + 1], "");
+    EXPECT_EQ(count_lines(log, kFooter), 0);
+    EXPECT_EQ(count_lines(log, "  Results of Stress Intensity Factors (SIFs):"), 0);
+    EXPECT_TRUE(r.file("output_propagation_animation.plt").empty());
+    EXPECT_TRUE(r.file("output_propagation_final.plt").empty());
+}
+
+TEST(RunAnalysis, ZeroKiIsReportedAndTheRunGoesOn)
+{
+    PlateInput in;
+    in.counts = "1, 1, 1";
+    solver_double().amplitude = [](int) { return 0.0; };
+    const RunOutcome r = run_analysis("zeroki", in.text(), default_fmm());
+    solver_double() = SolverDouble();
+    ASSERT_EQ(r.status, 0);
+    for (const Strings* s : {&r.output_dat, &r.console}) {
+        const std::size_t z = find_line(*s, " *** Error: K_1 is 0.0");
+        ASSERT_LT(z + 3, s->size());
+        EXPECT_EQ((*s)[z + 1], " Step number      =           0");
+        EXPECT_EQ((*s)[z + 2], " At crack tip No. =           1");
+        EXPECT_EQ((*s)[z + 3], " *** Error: K_1 equal to 0 at current step!");
+    }
+}
+
+// ------------------------------------------------------------ failures
+
+TEST(RunAnalysis, MissingInputFileCreatesNoOutputFile)
+{
+    PlateInput in;
+    const RunOutcome no_fmm = run_analysis("nofmm", in.text(), "");
+    EXPECT_EQ(no_fmm.status, 1);
+    ASSERT_EQ(no_fmm.error.size(), 1u);
+    EXPECT_NE(no_fmm.error[0].find("input.fmm"), std::string::npos);
+    const RunOutcome no_dat = run_analysis("nodat", "", default_fmm());
+    EXPECT_EQ(no_dat.status, 1);
+    ASSERT_EQ(no_dat.error.size(), 1u);
+    EXPECT_NE(no_dat.error[0].find("input.dat"), std::string::npos);
+    for (const RunOutcome* r : {&no_fmm, &no_dat}) {
+        for (const char* f : {"output.dat", "output_field.plt", "output_propagation_final.plt",
+                              "output_propagation_animation.plt"})
+            EXPECT_FALSE(r->exists(f)) << f;
+        EXPECT_TRUE(r->console.empty());
+    }
+}
+
+struct BadInputCase {
+    const char* name;
+    PlateInput input;
+    std::string fmm;
+    const char* message;
+};
+
+class BadInput : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadInput, EndsWithAMessageNamingTheRecordAndKeepsTheLog)
+{
+    const BadInputCase& c = GetParam();
+    const RunOutcome r = run_analysis(c.name, c.input.text(), c.fmm);
+    EXPECT_EQ(r.status, 1);
+    ASSERT_FALSE(r.error.empty());
+    EXPECT_EQ(r.error.back(), c.message);
+    // What was written stays, and the message closes output.dat.
+    ASSERT_GE(r.output_dat.size(), 12u);
+    EXPECT_EQ(r.output_dat[0], std::string(79, '-'));
+    EXPECT_EQ(r.output_dat.back(), c.message);
+}
+
+PlateInput with_material(const char* m)
+{
+    PlateInput p;
+    p.material = m;
+    return p;
+}
+PlateInput with_size(const char* s)
+{
+    PlateInput p;
+    p.size = s;
+    return p;
+}
+PlateInput with_tips(const char* t)
+{
+    PlateInput p;
+    p.tip_block = t;
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, BadInput,
+    ::testing::Values(
+        BadInputCase{"real", with_material("210000.0, abc, 1.0e6"), default_fmm(),
+                     "crackbem: input.dat, material record, line 4: 'abc' is not a real number"},
+        BadInputCase{"integer", with_size("11.0, 0, 0"), default_fmm(),
+                     "crackbem: input.dat, size record, line 3: '11.0' is not an integer"},
+        BadInputCase{"tipelement", with_tips("tips\n1, 8, 7, 6, 9, 10, 12\n"), default_fmm(),
+                     "crackbem: input.dat, crack-tip record 1: element number 12 is outside 1..11"},
+        BadInputCase{"tipeof", with_tips("tips\n1, 8, 7, 6\n"), default_fmm(),
+                     "crackbem: input.dat, crack-tip record 1, line 35: end of file before the record is complete"},
+        BadInputCase{"fmmtoken", PlateInput(), "10, 8, 20, 20, 1.0e-6\n0, 0, x, 50, 0\n",
+                     "crackbem: input.fmm, fmm limit record, line 2: 'x' is not an integer"},
+        BadInputCase{"leafsize", PlateInput(), "0, 8, 20, 20, 1.0e-6\n0, 0, 100, 50, 0\n",
+                     "crackbem: input.fmm: max_leaf_elems = 0 must be at least 1 when ncellmx or nleafmx asks "
+                     "for its default (a value <= 0)"}),
+    [](const ::testing::TestParamInfo<BadInputCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace crackbem::test
