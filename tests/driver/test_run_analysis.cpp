@@ -62,7 +62,7 @@ TEST(RunAnalysis, BannerAndEchoesLineByLine)
         "  Number of crack tips               =           1",
         "  Number of propagation steps        =           2",
         "",
-        " Conventional BEM solver is used:",
+        "  Conventional BEM solver is used:",
         "",
         kHeading0,
     };
@@ -96,13 +96,13 @@ TEST(RunAnalysis, StepLinesComeInOrderAndEndWithTheTimeLine)
         << log[f1 + 2];
     EXPECT_EQ(log[f1 + 2].size(), 72u);
     // The solver double's console line is on the console only.
-    EXPECT_EQ(count_lines(r.console, " [test double] CBEM_SOLVE step           0"), 1);
-    EXPECT_EQ(count_lines(r.output_dat, " [test double] CBEM_SOLVE step           0"), 0);
+    EXPECT_EQ(count_lines(r.console, "  [test double] CBEM_SOLVE step           0"), 1);
+    EXPECT_EQ(count_lines(r.output_dat, "  [test double] CBEM_SOLVE step           0"), 0);
     // Two steps grew the crack twice: 11 + 6 + 6 elements in the last block.
     const Strings anim = r.file("output_propagation_animation.plt");
     const Strings fin = r.file("output_propagation_final.plt");
-    EXPECT_EQ(count_lines(anim, "  ZONES\" "), 2);
-    EXPECT_EQ(count_lines(fin, "  ZONES\" "), 1);
+    EXPECT_EQ(count_lines(anim, " ZONES\" "), 2);
+    EXPECT_EQ(count_lines(fin, " ZONES\" "), 1);
     EXPECT_EQ(count_lines(fin, " ZONE T=\"Plate\", N=          23 , E=          23 "), 1);
 }
 
@@ -152,11 +152,11 @@ TEST_P(SolverChoice, OnlyOneSelectsTheFastMultipoleSolver)
 INSTANTIATE_TEST_SUITE_P(
     Switch, SolverChoice,
     ::testing::Values(
-        SolverCase{"11, 0, 0", " Conventional BEM solver is used:", " [test double] CBEM_SOLVE step           0"},
-        SolverCase{"11, 0, 2", " Conventional BEM solver is used:", " [test double] CBEM_SOLVE step           0"},
-        SolverCase{"11, 0, -1", " Conventional BEM solver is used:", " [test double] CBEM_SOLVE step           0"},
-        SolverCase{"11, 0, 1", " Fast Multipole BEM solver is used:",
-                   " [test double] FMM_SOLVE step           0"}));
+        SolverCase{"11, 0, 0", "  Conventional BEM solver is used:", "  [test double] CBEM_SOLVE step           0"},
+        SolverCase{"11, 0, 2", "  Conventional BEM solver is used:", "  [test double] CBEM_SOLVE step           0"},
+        SolverCase{"11, 0, -1", "  Conventional BEM solver is used:", "  [test double] CBEM_SOLVE step           0"},
+        SolverCase{"11, 0, 1", "  Fast Multipole BEM solver is used:",
+                   "  [test double] FMM_SOLVE step           0"}));
 
 TEST(RunAnalysis, FastMultipoleEchoShowsLeafSizeTermsAndTolerance)
 {
@@ -165,7 +165,7 @@ TEST(RunAnalysis, FastMultipoleEchoShowsLeafSizeTermsAndTolerance)
     in.counts = "1, 1, 1";
     const RunOutcome r = run_analysis("fmmecho", in.text(), default_fmm());
     ASSERT_EQ(r.status, 0);
-    const std::size_t a = find_line(r.output_dat, " Fast Multipole BEM solver is used:");
+    const std::size_t a = find_line(r.output_dat, "  Fast Multipole BEM solver is used:");
     ASSERT_LT(a + 3, r.output_dat.size());
     EXPECT_EQ(r.output_dat[a + 1], "  Max. number of elements in a leaf  =          10");
     EXPECT_EQ(r.output_dat[a + 2], "  Number of terms used in expansions =          20");
@@ -180,16 +180,16 @@ TEST(RunAnalysis, ToughnessEndsTheRunAfterTheMarkedStep)
     const RunOutcome r = run_analysis("tough", in.text(), default_fmm());
     ASSERT_EQ(r.status, 0);
     const Strings& log = r.output_dat;
-    const std::size_t t = find_line(log, " *** Error: K_eff is larger than eKIC:");
+    const std::size_t t = find_line(log, "  *** Error: K_eff is larger than eKIC:");
     ASSERT_LT(t + 4, log.size());
-    EXPECT_EQ(log[t + 1], " Step number      =           0");
-    EXPECT_EQ(log[t + 2], " At crack tip No. =           1");
-    EXPECT_EQ(log[t + 3].substr(0, 20), " K_eff            = ");
-    EXPECT_EQ(log[t + 4], " eKIC             =    100.000000000000     ");
+    EXPECT_EQ(log[t + 1], "  Step number      =           0");
+    EXPECT_EQ(log[t + 2], "  At crack tip No. =           1");
+    EXPECT_EQ(log[t + 3].substr(0, 21), "  K_eff            = ");
+    EXPECT_EQ(log[t + 4], "  eKIC             =   100.000000000000     ");
     // The marked step completes; no further step starts.
     EXPECT_LT(t, find_line(log, kFooter));
     EXPECT_EQ(count_lines(log, kHeading1), 0);
-    EXPECT_EQ(count_lines(r.file("output_propagation_animation.plt"), "  ZONES\" "), 1);
+    EXPECT_EQ(count_lines(r.file("output_propagation_animation.plt"), " ZONES\" "), 1);
     EXPECT_EQ(log[log.size() - 2], "");
 }
 
@@ -220,11 +220,11 @@ TEST(RunAnalysis, ZeroKiIsReportedAndTheRunGoesOn)
     solver_double() = SolverDouble();
     ASSERT_EQ(r.status, 0);
     for (const Strings* s : {&r.output_dat, &r.console}) {
-        const std::size_t z = find_line(*s, " *** Error: K_1 is 0.0");
+        const std::size_t z = find_line(*s, "  *** Error: K_1 is 0.0");
         ASSERT_LT(z + 3, s->size());
-        EXPECT_EQ((*s)[z + 1], " Step number      =           0");
-        EXPECT_EQ((*s)[z + 2], " At crack tip No. =           1");
-        EXPECT_EQ((*s)[z + 3], " *** Error: K_1 equal to 0 at current step!");
+        EXPECT_EQ((*s)[z + 1], "  Step number      =           0");
+        EXPECT_EQ((*s)[z + 2], "  At crack tip No. =           1");
+        EXPECT_EQ((*s)[z + 3], "  *** Error: K_1 equal to 0 at current step!");
     }
 }
 
