@@ -4,7 +4,7 @@
 // the workspace and calls GMRES_ENTRY in a loop; each call leaves a request
 // in `request` (kind, source, second source, target, count) which the
 // caller carries out on `work` before calling again, until the kind is
-// GmresRequest::finished.
+// kGmresFinished.
 #pragma once
 
 #include "common/array.hpp"

@@ -1,0 +1,11 @@
+#include "gmres/gmres_state.hpp"
+
+namespace crackbem {
+
+GmresSavedState& gmres_saved_state()
+{
+    static GmresSavedState state;
+    return state;
+}
+
+}  // namespace crackbem
