@@ -1,0 +1,124 @@
+#include "fmm/build_quadtree.hpp"
+
+#include "common/run_end.hpp"
+#include "common/run_log.hpp"
+#include "common/text_record.hpp"
+
+namespace crackbem {
+
+namespace {
+
+// A capacity of the tree is exhausted: the message to the console and
+// output.dat, then the setting to raise, and the run ends.
+[[noreturn]] void capacity_error(const char* message, const char* advice)
+{
+    write_log(LogTo::console_then_file, free_text(message));
+    write_log(LogTo::console, free_text(advice));
+    stop_run(kFailureStatus);
+}
+
+// In-place partition of elem_perm(first .. first + count - 1): the elements
+// that pass `test` move to the front in their order, each exchanged with the
+// first one that failed so far. Returns how many passed. The exact exchange
+// sequence fixes the tree order, so it is kept as is.
+template <class Test>
+int partition_slice(View1<int> elem_perm, int first, int count, Test test)
+{
+    int g = first;
+    for (int p = first; p < first + count; ++p) {
+        if (test(elem_perm(p))) {
+            if (p != g) {
+                const int t = elem_perm(g);
+                elem_perm(g) = elem_perm(p);
+                elem_perm(p) = t;
+            }
+            ++g;
+        }
+    }
+    return g - first;
+}
+
+}  // namespace
+
+void BUILD_QUADTREE(int N, View2<const double> xy_col, double xmax, double xmin, double ymax, double ymin,
+                    View1<int> elem_perm, View1<int> cell_pos, View1<int> level_start, View1<int> cell_first,
+                    View1<int> cell_count, View1<int> cell_parent, int& num_levels, int max_leaf_elems,
+                    int max_level, int ncellmx, int nleafmx, int nwksz, View1<int> leaf_list)
+{
+    for (int i = 1; i <= N; ++i) elem_perm(i) = i;
+
+    // The root cell; it is also the first cell against ncellmx.
+    if (ncellmx < 1) capacity_error(" ncellmx error", " Raise ncellmx in input.fmm (second record, value 2)");
+    cell_pos(1) = 0;
+    cell_first(1) = 1;
+    cell_count(1) = N;
+    cell_parent(1) = 1;
+    level_start(0) = 1;
+    level_start(1) = 2;
+    num_levels = 1;
+
+    if (max_level < 1) {
+        // The root is the only cell; the passes read level_start(2).
+        level_start(2) = 2;
+        leaf_list(1) = 0;
+        return;
+    }
+
+    long long offset = 0;  // T: reals of precond_work used by the leaves so far
+    int leaves = 0;        // L
+    for (int j = 0; j < max_level; ++j) {
+        level_start(j + 2) = level_start(j + 1);
+        if (level_start(j + 1) == level_start(j)) break;
+        const LevelSize size = level_size(xmax, xmin, ymax, ymin, j);
+
+        for (int c = level_start(j); c < level_start(j + 1); ++c) {
+            const int count = cell_count(c);
+            const int first = cell_first(c);
+            const bool split = count > max_leaf_elems || (j <= 1 && count != 0);
+            if (!split) continue;
+            const CellPlace place = cell_place(cell_pos(c), j, size, xmin, ymin);
+
+            // Lower then upper half by y <= yc; each half into left and right by x <= xc.
+            // A NaN coordinate fails both tests.
+            const int lower = partition_slice(elem_perm, first, count,
+                                              [&](int e) { return xy_col(2, e) <= place.yc; });
+            const auto left = [&](int e) { return xy_col(1, e) <= place.xc; };
+            const int lower_left = partition_slice(elem_perm, first, lower, left);
+            const int upper_left = partition_slice(elem_perm, first + lower, count - lower, left);
+            const int quarter_count[4] = {lower_left, lower - lower_left, upper_left, count - lower - upper_left};
+
+            int p = first;
+            for (int quarter = 0; quarter < 4; ++quarter) {
+                const int q = quarter_count[quarter];
+                if (q == 0) continue;
+                const int k = quarter / 2;  // 0 lower, 1 upper
+                const int m = quarter % 2;  // 0 left, 1 right
+                const int n = level_start(j + 2);
+                if (n > ncellmx)
+                    capacity_error(" ncellmx error", " Raise ncellmx in input.fmm (second record, value 2)");
+                cell_pos(n) = (2 * place.row + k) * (1 << (j + 1)) + 2 * place.col + m;
+                cell_first(n) = p;
+                cell_count(n) = q;
+                cell_parent(n) = c;
+                num_levels = j + 1;
+
+                if (j >= 1 && (q <= max_leaf_elems || j + 1 == max_level)) {
+                    ++leaves;
+                    if (leaves > nleafmx)
+                        capacity_error(" nleafmx error", " Raise nleafmx in input.fmm (second record, value 3)");
+                    leaf_list(3 * leaves - 1) = n;
+                    leaf_list(3 * leaves) = static_cast<int>(offset + 2);
+                    leaf_list(3 * leaves + 1) = 1;
+                    offset += 4LL * q * q;
+                    if (offset > nwksz)
+                        capacity_error(" nwksz error", " Raise nwksz in input.fmm (second record, value 5)");
+                }
+                level_start(j + 2) = n + 1;
+                p += q;
+            }
+        }
+    }
+    leaf_list(1) = leaves;
+}
+
+}  // namespace crackbem

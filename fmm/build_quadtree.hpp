@@ -1,0 +1,56 @@
+// The adaptive quad-tree over the collocation points: tree order of the
+// elements, the cell table, the leaf list with each leaf's block position,
+// and the capacity checks of ncellmx, nleafmx and nwksz.
+#pragma once
+
+#include "common/array.hpp"
+
+namespace crackbem {
+
+// Sorts the N collocation points into the tree over the root box (given
+// largest value first). Capacity arrays are sized by the caller:
+// elem_perm (N), cell_pos/cell_first/cell_count/cell_parent (ncellmx),
+// level_start (indices 0 .. max(max_level, 1) + 1, lower bound 0),
+// leaf_list (3 nleafmx + 2N + 1). Writes leaf_list(1) and the leaf triples
+// only. A capacity that is too small ends the run with " ncellmx error",
+// " nleafmx error" or " nwksz error" (console, then output.dat) followed by
+// a console line naming the setting of input.fmm to raise.
+void BUILD_QUADTREE(int N, View2<const double> xy_col, double xmax, double xmin, double ymax, double ymin,
+                    View1<int> elem_perm, View1<int> cell_pos, View1<int> level_start, View1<int> cell_first,
+                    View1<int> cell_count, View1<int> cell_parent, int& num_levels, int max_leaf_elems,
+                    int max_level, int ncellmx, int nleafmx, int nwksz, View1<int> leaf_list);
+
+// Width and height of the cells of one level: the box extents, divided by 2^level.
+struct LevelSize {
+    double w = 0.0;
+    double h = 0.0;
+};
+
+inline LevelSize level_size(double xmax, double xmin, double ymax, double ymin, int level)
+{
+    const double dx = xmax - xmin;
+    const double dy = ymax - ymin;
+    const double cells = static_cast<double>(1LL << level);
+    return {dx / cells, dy / cells};
+}
+
+// Row, column and centre of the cell of the given level at position
+// row * 2^level + col: xc = (col + 0.5) w + xmin, yc = (row + 0.5) h + ymin.
+struct CellPlace {
+    int row = 0;
+    int col = 0;
+    double xc = 0.0;
+    double yc = 0.0;
+};
+
+inline CellPlace cell_place(int pos, int level, LevelSize s, double xmin, double ymin)
+{
+    CellPlace c;
+    c.row = pos >> level;
+    c.col = pos & ((1 << level) - 1);
+    c.xc = (c.col + 0.5) * s.w + xmin;
+    c.yc = (c.row + 0.5) * s.h + ymin;
+    return c;
+}
+
+}  // namespace crackbem

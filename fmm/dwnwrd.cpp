@@ -1,0 +1,311 @@
+#include "fmm/dwnwrd.hpp"
+
+#include <complex>
+#include <cstdlib>
+#include <fstream>
+#include <numbers>
+
+#include "common/run_end.hpp"
+#include "common/run_log.hpp"
+#include "common/text_record.hpp"
+#include "fmm/build_quadtree.hpp"
+#include "fmm/near_field.hpp"
+
+namespace crackbem {
+
+namespace {
+
+// Everything one product reads and writes, gathered once per call so that
+// the per-pair steps below take only the cells they work on.
+struct Pass {
+    double mu, nu;
+    View1<const double> x;
+    View1<double> y;
+    View2<const double> xy_col, xy_node;
+    View2<const int> nconn;
+    View2<const double> dnorm;
+    View3<const double> bc;
+    ConstExpansionView moment1, moment2;
+    ExpansionView local1, local2;
+    double xmax, xmin, ymax, ymin;
+    View1<const int> elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent;
+    int p, q, num_levels, max_leaf_elems;
+    View1<double> precond_work;
+    View1<const int> leaf_list;
+    double alpha;
+    View1<const double> beta_ele;
+};
+
+void zero_expansions_and_y(const Pass& s, int ncell, int N)
+{
+    if (ncell > 0 && s.q >= 0) {
+#pragma omp parallel for schedule(static) if (ncell > 15)
+        for (int c = 1; c <= ncell; ++c) {
+            for (int l = 0; l <= s.q; ++l) {
+                s.local1(l, c) = Complex();
+                s.local2(l, c) = Complex();
+            }
+        }
+    }
+    for (long long i = 1; i <= 2LL * N; ++i) s.y(i) = 0.0;
+}
+
+// Local-to-local: the parent's expansion shifted by d = zA - zP into A,
+// L(k, A) += sum over j = 0..q - k of d^j / j! L(k + j, P) (conj(d) for L2).
+void shift_from_parent(const Pass& s, int A, int parent, Complex d)
+{
+    Complex E(1.0, 0.0);  // d^j / j!
+    for (int j = 0; j <= s.q; ++j) {
+        const Complex Ec = std::conj(E);
+        for (int k = 0; k <= s.q - j; ++k) {
+            s.local1(k, A) += s.local1(k + j, parent) * E;
+            s.local2(k, A) += s.local2(k + j, parent) * Ec;
+        }
+        E = E * d / static_cast<double>(j + 1);
+    }
+}
+
+// Moment-to-local from B into A, z0 = zA - zB. The coefficients
+// c(l, m) = (-1)^l (l + m - 1)! / z0^(l+m) are (-1)^l g(l + m) with
+// g(1) = 1/z0, g(n + 1) = g(n) n / z0, which is what the recursions in l and m
+// give. g holds n = 0 .. p + q + 1 (entry 0 unused). Every entry of A takes
+// its terms in the order m = 0, 1, ..., p; the loop over l inside each m
+// is independent from entry to entry.
+void convert_moments(const Pass& s, int A, int B, Complex z0, View1<Complex> g)
+{
+    const int p = s.p, q = s.q;
+    const int nmax = p + q;
+    g(1) = Complex(1.0, 0.0) / z0;
+    for (int n = 1; n < nmax; ++n) g(n + 1) = g(n) * static_cast<double>(n) / z0;
+    const Complex log_z0 = std::log(z0);
+
+    Complex* L1 = s.local1.column(A).ptr(0);
+    Complex* L2 = s.local2.column(A).ptr(0);
+    const Complex* M1 = s.moment1.column(B).ptr(0);
+    const Complex* M2 = s.moment2.column(B).ptr(0);
+    const Complex* gp = g.ptr(0);
+
+    L1[0] -= log_z0 * M1[0];
+    L2[0] -= std::conj(log_z0) * M2[0];
+    for (int m = 0; m <= p; ++m) {
+        const double m1r = M1[m].real(), m1i = M1[m].imag();
+        const double m2r = M2[m].real(), m2i = M2[m].imag();
+        for (int l = (m == 0 ? 1 : 0); l <= q; ++l) {
+            const double sign = (l & 1) ? -1.0 : 1.0;
+            const double cr = sign * gp[l + m].real(), ci = sign * gp[l + m].imag();
+            // c M1 and conj(c) M2, written out (finite values give the bits of
+            // the complex product).
+            L1[l] += Complex(cr * m1r - ci * m1i, cr * m1i + ci * m1r);
+            L2[l] += Complex(cr * m2r + ci * m2i, cr * m2i - ci * m2r);
+        }
+    }
+}
+
+// The near field of source cell B in target cell A, with the block of the
+// current self leaf (used by NEAR_FIELD only when A = B).
+void near_pair(const Pass& s, int A, int B, View1<double> self_block, int leaf_state)
+{
+    const int fa = s.cell_first(A), na = s.cell_count(A);
+    const int fb = s.cell_first(B), nb = s.cell_count(B);
+    NEAR_FIELD(s.mu, s.nu, View1<const int>(s.elem_perm.ptr(fa), na), View1<const int>(s.elem_perm.ptr(fb), nb),
+               s.nconn, s.xy_col, s.xy_node, na, nb, s.dnorm, View1<double>(s.y.ptr(2 * fa - 1), 2LL * na),
+               View1<const double>(s.x.ptr(2 * fb - 1), 2LL * nb), A, B, self_block, leaf_state, s.bc, s.alpha,
+               s.beta_ele);
+}
+
+// The self block of leaf s of leaf_list, 4 Q^2 reals from its block position.
+View1<double> self_block_of(const Pass& s, int rank, int A)
+{
+    const long long nb = 2LL * s.cell_count(A);
+    return View1<double>(s.precond_work.ptr(s.leaf_list(3 * rank)), nb * nb);
+}
+
+// Evaluation of A's local expansion at its collocation points.
+void evaluate_leaf(const Pass& s, int A, Complex zA)
+{
+    const double kappa = 3.0 - 4.0 * s.nu;
+    const double c_u = 2.0 * std::numbers::pi * (1.0 + kappa);
+    const double c_t = s.mu / (std::numbers::pi * (1.0 + kappa));
+    const int q = s.q;
+    const int first = s.cell_first(A);
+    for (int t = first; t < first + s.cell_count(A); ++t) {
+        const int e = s.elem_perm(t);
+        const Complex z(s.xy_col(1, e), s.xy_col(2, e));
+        const Complex n(s.dnorm(1, e), s.dnorm(2, e));
+        const Complex r = z - zA;
+        Complex S1, S2, S3, S4, S5, S6;
+        Complex P(1.0, 0.0);       // P_l
+        Complex P_prev(0.0, 0.0);  // P_(l-1)
+        for (int l = 0; l <= q - 1; ++l) {
+            const Complex Pc = std::conj(P);
+            S1 += s.local1(l, A) * P;
+            S2 += s.local2(l, A) * Pc;
+            S4 += s.local1(l + 1, A) * P;
+            S5 += s.local2(l + 1, A) * Pc;
+            if (l >= 1) {
+                S3 += s.local1(l, A) * P_prev;
+                S6 += s.local1(l + 1, A) * P_prev;
+            }
+            P_prev = P;
+            P = P * r / static_cast<double>(l + 1);
+        }
+        const Complex Wu = (kappa * S1 + S2 - z * std::conj(S3)) / c_u;
+        const Complex Wt = c_t * (2.0 * S4.real() * n + std::conj(n) * (S5 - z * std::conj(S6)));
+        const Complex w = s.alpha * Wu - s.beta_ele(e) * Wt;
+        s.y(2 * t - 1) += w.real();
+        s.y(2 * t) += w.imag();
+    }
+}
+
+// The s-th self pair is not leaf s of leaf_list: the diagnostic line to its
+// own file, the message to the console, and the run ends.
+[[noreturn]] void icell_error(int rank, View1<const int> leaf_list, int icell, int A)
+{
+    {
+        std::ofstream file(kIcellErrorFile);
+        TextOut out{&file, kIcellErrorFile};
+        write_lines(out, FreeRecord().integer(rank).integer(leaf_list(1)).integer(icell).integer(A).text("aho").lines());
+    }
+    write_log(LogTo::console, free_text(" icell error"));
+    stop_run(kFailureStatus);
+}
+
+// Cell number that leaf_list names for the s-th self pair; 0 when the list
+// holds fewer than s leaves (the pass met more self pairs than leaves).
+int listed_leaf(View1<const int> leaf_list, int rank)
+{
+    if (rank > leaf_list(1) || 3LL * rank + 1 > leaf_list.size()) return 0;
+    return leaf_list(3 * rank - 1);
+}
+
+// The work of target A at its level: the shift from the parent, then
+// `partners`, which walks A's sources in increasing cell number, converting
+// the well separated ones through the callback it is given and taking the
+// near field of the adjacent ones, then the evaluation at A's points when A
+// is a leaf.
+template <class Partners>
+void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex> g, Partners partners)
+{
+    const CellPlace a = cell_place(s.cell_pos(A), level, size, s.xmin, s.ymin);
+    if (level > 2) {
+        const Complex d((a.xc - s.xmin) - (2 * (a.col / 2) + 1) * size.w,
+                        (a.yc - s.ymin) - (2 * (a.row / 2) + 1) * size.h);
+        shift_from_parent(s, A, s.cell_parent(A), d);
+    }
+    partners([&](int B) {
+        const CellPlace b = cell_place(s.cell_pos(B), level, size, s.xmin, s.ymin);
+        const Complex z0((a.xc - s.xmin) - (b.col + 0.5) * size.w, (a.yc - s.ymin) - (b.row + 0.5) * size.h);
+        convert_moments(s, A, B, z0, g);
+    });
+    if ((s.cell_count(A) <= s.max_leaf_elems || level == s.num_levels) && s.cell_count(A) > 0)
+        evaluate_leaf(s, A, Complex(a.xc, a.yc));
+}
+
+int cell_total(View1<const int> level_start, int num_levels) { return level_start(num_levels + 1) - 1; }
+
+}  // namespace
+
+void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, int N, View2<const double> xy_col,
+                 View2<const double> xy_node, View2<const int> nconn, View2<const double> dnorm,
+                 View3<const double> bc, ConstExpansionView moment1, ConstExpansionView moment2,
+                 ExpansionView local1, ExpansionView local2, double xmax, double xmin, double ymax, double ymin,
+                 View1<const int> elem_perm, View1<const int> cell_pos, View1<const int> level_start,
+                 View1<const int> cell_first, View1<const int> cell_count, View1<const int> cell_parent,
+                 int num_terms, int num_local_terms, int /*ncellmx*/, int num_levels, int max_leaf_elems,
+                 View1<double> precond_work, View1<const int> leaf_list, double alpha,
+                 View1<const double> beta_ele)
+{
+    const Pass s{mu, nu, x, y, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1, local2,
+                 xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent,
+                 num_terms, num_local_terms, num_levels, max_leaf_elems, precond_work, leaf_list, alpha, beta_ele};
+    const int ncell = cell_total(level_start, num_levels);
+    zero_expansions_and_y(s, ncell, N);
+    if (num_levels < 2) return;
+
+    Array1<Complex> g("m2l_coefficients", num_terms + num_local_terms + 2LL, 0);
+    int rank = 0;          // self pairs met so far
+    int block_pos = 1;     // block position and state of the last self pair
+    int block_state = 1;
+    for (int level = 2; level <= num_levels; ++level) {
+        const LevelSize size = level_size(xmax, xmin, ymax, ymin, level);
+        const int begin = level_start(level), end = level_start(level + 1);
+        for (int A = begin; A < end; ++A) {
+            const CellPlace a = cell_place(cell_pos(A), level, size, xmin, ymin);
+            target_cell(s, level, size, A, g, [&](auto convert) {
+                for (int B = begin; B < end; ++B) {
+                    const CellPlace b = cell_place(cell_pos(B), level, size, xmin, ymin);
+                    if (std::abs(a.col / 2 - b.col / 2) > 1 || std::abs(a.row / 2 - b.row / 2) > 1) continue;
+                    if (std::abs(a.col - b.col) > 1 || std::abs(a.row - b.row) > 1) {
+                        convert(B);
+                    } else if (cell_count(A) <= max_leaf_elems || cell_count(B) <= max_leaf_elems ||
+                               level == num_levels) {
+                        if (B == A) {
+                            ++rank;
+                            const int icell = listed_leaf(leaf_list, rank);
+                            if (icell != A) icell_error(rank, leaf_list, icell, A);
+                            block_pos = leaf_list(3 * rank);
+                            block_state = leaf_list(3 * rank + 1);
+                        }
+                        const long long nb = 2LL * cell_count(A);
+                        near_pair(s, A, B, View1<double>(precond_work.ptr(block_pos), nb * nb), block_state);
+                    }
+                }
+            });
+        }
+    }
+}
+
+void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N, View2<const double> xy_col,
+            View2<const double> xy_node, View2<const int> nconn, View2<const double> dnorm, View3<const double> bc,
+            ConstExpansionView moment1, ConstExpansionView moment2, ExpansionView local1, ExpansionView local2,
+            double xmax, double xmin, double ymax, double ymin, View1<const int> elem_perm,
+            View1<const int> cell_pos, View1<const int> level_start, View1<const int> cell_first,
+            View1<const int> cell_count, View1<const int> cell_parent, int num_terms, int num_local_terms,
+            int /*ncellmx*/, int num_levels, int max_leaf_elems, View1<double> precond_work, View1<const int> leaf_list,
+            double alpha, View1<const double> beta_ele, const InteractionLists& lists)
+{
+    const Pass s{mu, nu, x, y, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1, local2,
+                 xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent,
+                 num_terms, num_local_terms, num_levels, max_leaf_elems, precond_work, leaf_list, alpha, beta_ele};
+    const int ncell = cell_total(level_start, num_levels);
+    zero_expansions_and_y(s, ncell, N);
+    if (num_levels < 2) return;
+    if (lists.num_cells != ncell) fail_run("interaction lists do not belong to this quad-tree");
+
+    // The self pairs come in cell number order; check them all against the
+    // leaf list before the work of the levels is spread over threads.
+    for (int A = 1; A <= ncell; ++A) {
+        const int rank = lists.self_rank(A);
+        if (rank == 0) continue;
+        const int icell = listed_leaf(leaf_list, rank);
+        if (icell != A) icell_error(rank, leaf_list, icell, A);
+    }
+
+    for (int level = 2; level <= num_levels; ++level) {
+        const LevelSize size = level_size(xmax, xmin, ymax, ymin, level);
+        const int begin = level_start(level), end = level_start(level + 1);
+        // Each target writes only its own expansion, its own entries of y and
+        // its own self block, with its pairs in source order.
+#pragma omp parallel if (end - begin >= kDwnwrdForkCells)
+        {
+            Array1<Complex> g("m2l_coefficients", num_terms + num_local_terms + 2LL, 0);
+#pragma omp for schedule(dynamic, 4)
+            for (int A = begin; A < end; ++A) {
+                target_cell(s, level, size, A, g, [&](auto convert) {
+                    for (int i = lists.far_start(A); i < lists.far_start(A + 1); ++i) convert(lists.far_src(i));
+                    for (int i = lists.near_start(A); i < lists.near_start(A + 1); ++i) {
+                        const int B = lists.near_src(i);
+                        if (B == A) {
+                            const int rank = lists.self_rank(A);
+                            near_pair(s, A, B, self_block_of(s, rank, A), leaf_list(3 * rank + 1));
+                        } else {
+                            near_pair(s, A, B, View1<double>(), 0);
+                        }
+                    }
+                });
+            }
+        }
+    }
+}
+
+}  // namespace crackbem

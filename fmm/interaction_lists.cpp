@@ -1,0 +1,108 @@
+#include "fmm/interaction_lists.hpp"
+
+#include <cstdlib>
+
+namespace crackbem {
+
+namespace {
+
+struct Place {
+    int row;
+    int col;
+};
+
+Place place_of(int pos, int level) { return {pos >> level, pos & ((1 << level) - 1)}; }
+
+bool adjacent(Place a, Place b) { return std::abs(a.col - b.col) <= 1 && std::abs(a.row - b.row) <= 1; }
+
+}  // namespace
+
+void BUILD_INTERACTION_LISTS(View1<const int> cell_pos, View1<const int> level_start,
+                             View1<const int> cell_count, View1<const int> cell_parent, int num_levels,
+                             int max_leaf_elems, InteractionLists& lists)
+{
+    const int ncell = level_start(num_levels + 1) - 1;
+    lists = InteractionLists();
+    lists.num_cells = ncell;
+    lists.far_start = Array1<int>("far_start", ncell + 1LL);
+    lists.near_start = Array1<int>("near_start", ncell + 1LL);
+    lists.self_rank = Array1<int>("self_rank", ncell);
+    if (ncell <= 0) return;
+
+    // Level of each cell, and the children of each cell: the children of
+    // one parent are consecutive cells, created in increasing parent order.
+    Array1<int> level("cell_level", ncell);
+    for (int l = 0; l <= num_levels; ++l)
+        for (int c = level_start(l); c < level_start(l + 1); ++c) level(c) = l;
+    Array1<int> child_first("child_first", ncell);
+    Array1<int> child_end("child_end", ncell);
+    for (int c = 2; c <= ncell; ++c) {
+        const int parent = cell_parent(c);
+        if (child_first(parent) == 0) child_first(parent) = c;
+        child_end(parent) = c + 1;
+    }
+
+    // Colleagues (adjacent cells of the same level, the cell itself
+    // included), at most 9 per cell, in increasing cell number. The cells of
+    // level l whose parents are adjacent to A's parent are the children of
+    // the parent's colleagues, met in increasing cell number.
+    Array1<int> coll_start("colleague_start", ncell + 1LL);
+    Array1<int> coll("colleagues", 9LL * ncell);
+    coll_start(1) = 1;
+    coll(1) = 1;
+    int ncoll = 1;
+
+    // Calls visit(B, far) for every partner of A: far = true for a well
+    // separated cell, false for an adjacent one.
+    const auto for_each_partner = [&](int A, auto visit) {
+        const int parent = cell_parent(A);
+        const Place a = place_of(cell_pos(A), level(A));
+        for (int i = coll_start(parent); i < coll_start(parent + 1); ++i) {
+            const int pc = coll(i);
+            if (child_first(pc) == 0) continue;
+            for (int B = child_first(pc); B < child_end(pc); ++B)
+                visit(B, !adjacent(a, place_of(cell_pos(B), level(B))));
+        }
+    };
+    const auto near_pair = [&](int A, int B) {
+        return cell_count(A) <= max_leaf_elems || cell_count(B) <= max_leaf_elems || level(A) == num_levels;
+    };
+
+    // Pass 1: colleagues, and the number of far and near partners.
+    long long nfar = 0, nnear = 0;
+    for (int A = 2; A <= ncell; ++A) {
+        coll_start(A) = ncoll + 1;
+        const bool target = level(A) >= 2;
+        for_each_partner(A, [&](int B, bool far) {
+            if (far) {
+                if (target) ++nfar;
+            } else {
+                coll(++ncoll) = B;
+                if (target && near_pair(A, B)) ++nnear;
+            }
+        });
+    }
+    coll_start(ncell + 1) = ncoll + 1;
+
+    // Pass 2: the lists themselves.
+    lists.far_src = Array1<int>("far_src", nfar);
+    lists.near_src = Array1<int>("near_src", nnear);
+    int ifar = 0, inear = 0, self = 0;
+    for (int A = 1; A <= ncell; ++A) {
+        lists.far_start(A) = ifar + 1;
+        lists.near_start(A) = inear + 1;
+        if (level(A) < 2) continue;
+        for_each_partner(A, [&](int B, bool far) {
+            if (far) {
+                lists.far_src(++ifar) = B;
+            } else if (near_pair(A, B)) {
+                lists.near_src(++inear) = B;
+                if (B == A) lists.self_rank(A) = ++self;
+            }
+        });
+    }
+    lists.far_start(ncell + 1) = ifar + 1;
+    lists.near_start(ncell + 1) = inear + 1;
+}
+
+}  // namespace crackbem

@@ -1,0 +1,93 @@
+#include "fmm/upward.hpp"
+
+#include <complex>
+
+#include "fmm/build_quadtree.hpp"
+
+namespace crackbem {
+
+namespace {
+
+// Adds the moments of child c, translated by d = zc(c) - zc(P), to the
+// parent's columns: M(k, P) += sum over l = 0..k of d^l / l! M(k - l, c),
+// with conj(d) for the second set.
+void translate_to_parent(ExpansionView moment1, ExpansionView moment2, int c, int parent, Complex d, int p)
+{
+    Complex D(1.0, 0.0);  // d^l / l!
+    for (int l = 0; l <= p; ++l) {
+        const Complex Dc = std::conj(D);
+        for (int k = l; k <= p; ++k) {
+            moment1(k, parent) += moment1(k - l, c) * D;
+            moment2(k, parent) += moment2(k - l, c) * Dc;
+        }
+        D = D * d / static_cast<double>(l + 1);
+    }
+}
+
+// Offset of a cell's centre from its parent's centre, from the cell's own
+// centre and the parent's column and row.
+Complex offset_to_parent(const CellPlace& place, LevelSize size, double xmin, double ymin)
+{
+    return Complex((place.xc - xmin) - (2 * (place.col / 2) + 1) * size.w,
+                   (place.yc - ymin) - (2 * (place.row / 2) + 1) * size.h);
+}
+
+}  // namespace
+
+void UPWARD(double mu, double nu, View1<const double> x, int /*N*/, View2<const double> xy_node,
+            View2<const int> nconn, View2<const double> dnorm, View3<const double> bc, ExpansionView moment1,
+            ExpansionView moment2, double xmax, double xmin, double ymax, double ymin, View1<const int> elem_perm,
+            View1<const int> cell_pos, View1<const int> level_start, View1<const int> cell_first,
+            View1<const int> cell_count, View1<const int> cell_parent, int num_terms, int /*ncellmx*/,
+            int num_levels, int max_leaf_elems)
+{
+    const int p = num_terms;
+    const int ncell = level_start(num_levels + 1) - 1;
+
+    if (ncell > 0 && p >= 0) {
+#pragma omp parallel for schedule(static) if (ncell > 15)
+        for (int c = 1; c <= ncell; ++c) {
+            for (int k = 0; k <= p; ++k) {
+                moment1(k, c) = Complex();
+                moment2(k, c) = Complex();
+            }
+        }
+    }
+    if (num_levels < 2) return;
+
+    for (int level = num_levels; level >= 2; --level) {
+        const LevelSize size = level_size(xmax, xmin, ymax, ymin, level);
+        const int first_cell = level_start(level);
+        const int end_cell = level_start(level + 1);
+        const bool fork = end_cell - first_cell >= kUpwardForkCells;
+
+        // Leaf moments: each cell writes only its own columns.
+#pragma omp parallel for schedule(dynamic, 8) if (fork)
+        for (int c = first_cell; c < end_cell; ++c) {
+            if (cell_count(c) <= max_leaf_elems || level == num_levels) {
+                const CellPlace place = cell_place(cell_pos(c), level, size, xmin, ymin);
+                const int f = cell_first(c);
+                const int q = cell_count(c);
+                LEAF_MOMENTS(mu, nu, moment1.column(c), moment2.column(c), xy_node, nconn,
+                             View1<const int>(elem_perm.ptr(f), q), q, num_terms, place.xc, place.yc,
+                             View1<const double>(x.ptr(2 * f - 1), 2LL * q), bc, dnorm);
+            }
+        }
+        if (level == 2) break;
+
+        // Translation to the parents. The children of one parent are
+        // consecutive cells; each parent takes them in increasing order,
+        // so every sum is formed in the same order as a serial pass.
+#pragma omp parallel for schedule(dynamic, 8) if (fork)
+        for (int c = first_cell; c < end_cell; ++c) {
+            const int parent = cell_parent(c);
+            if (c != first_cell && cell_parent(c - 1) == parent) continue;  // not the first child
+            for (int child = c; child < end_cell && cell_parent(child) == parent; ++child) {
+                const CellPlace place = cell_place(cell_pos(child), level, size, xmin, ymin);
+                translate_to_parent(moment1, moment2, child, parent, offset_to_parent(place, size, xmin, ymin), p);
+            }
+        }
+    }
+}
+
+}  // namespace crackbem
