@@ -1,0 +1,78 @@
+// The conventional solver of one propagation step.
+#include "bem/cbem_solve.hpp"
+
+#include "bem/boundary_condition_swap.hpp"
+#include "bem/boundary_stresses.hpp"
+#include "bem/direct_2d_coefficients.hpp"
+#include "bem/field_point_results.hpp"
+#include "bem/lapack.hpp"
+#include "bem/prep_model.hpp"
+#include "bem/remote_stress.hpp"
+#include "bem/result_output.hpp"
+#include "common/run_log.hpp"
+#include "common/text_record.hpp"
+
+namespace crackbem {
+
+namespace {
+
+// The remote stress read on step 0, kept by this solver for the whole run.
+RemoteStress& cbem_remote_stress()
+{
+    static RemoteStress sigma_inf;
+    return sigma_inf;
+}
+
+}  // namespace
+
+void write_lapack_info(int info)
+{
+    write_log(LogTo::file_then_console, FreeRecord().text("   LAPACK solver info =   ").integer(info));
+}
+
+void CBEM_SOLVE(int N, View2<double> xy_col, View2<double> xy_node, View2<int> nconn, View2<double> dnorm,
+                View3<double> bc, View1<double> x_sol, double mu, double nu, double alpha, View1<double> beta_ele,
+                int NF, int istep, int outflag, View2<double> xy_field)
+{
+    const long long n2 = 2LL * N;
+    Array2<double> a_coeff("a_coeff", n2, n2);
+    Array1<int> ipiv("LU pivot indices", n2);
+    Array1<double> t_bound("t_bound", n2);
+    Array2<double> s_bound("s_bound", 3, N);
+    Array2<double> u_field("u_field", 2, NF);
+    Array2<double> s_field("s_field", 4, NF);
+
+    RemoteStress& sigma_inf = cbem_remote_stress();
+    if (istep == 0) read_remote_stress(sigma_inf);
+
+    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;  // root box: fast multipole only
+    PREP_MODEL(N, xy_col, xy_node, nconn, bc, dnorm, NF, xy_field, xmin, xmax, ymin, ymax, istep);
+    SET_BETA_ELE_VALUE(N, xy_node, nconn, beta_ele, mu);
+
+    DIRECT_2D_COEFFICIENTS(a_coeff, x_sol, xy_col, xy_node, bc, nconn, dnorm, N, mu, nu, alpha, beta_ele,
+                           sigma_inf);
+
+    const int order = static_cast<int>(n2);
+    const int nrhs = 1;
+    const int lda = a_coeff.view().ld();
+    int info = 0;
+    dgesv_(&order, &nrhs, a_coeff.data(), &lda, ipiv.data(), x_sol.data(), &lda, &info);
+    // A failed solve is reported and the step goes on with what DGESV left.
+    if (info != 0) write_lapack_info(info);
+
+    if (NF != 0) {
+        FIELD_POINT_RESULTS(xy_field, NF, u_field, s_field, xy_node, bc, N, nconn, dnorm, x_sol, mu, nu);
+        // The field points show the total field, as the boundary does.
+        add_remote_field(sigma_inf, xy_field, NF, u_field, s_field, mu, nu);
+    }
+
+    swap_boundary_conditions(N, bc, x_sol, t_bound);
+    BOUNDARY_STRESSES(N, s_bound, x_sol, t_bound, xy_node, nconn, dnorm, mu, nu);
+
+    if (outflag == 1) {
+        write_boundary_table(N, xy_col, x_sol, s_bound);
+        write_field_zone(NF, xy_field, u_field, s_field);
+    }
+}
+
+}  // namespace crackbem

@@ -1,0 +1,290 @@
+// Model reading, element geometry, the root box, the weights of the
+// traction equation and the refusal of models that cannot be computed.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bem/check_model.hpp"
+#include "bem/prep_model.hpp"
+#include "common/model.hpp"
+#include "tests/support/run_capture.hpp"
+
+namespace crackbem {
+namespace {
+
+using test::CapturedRun;
+
+struct Box {
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+};
+
+// PREP_MODEL on the given model arrays and field points.
+Box prep(int N, ModelArrays& m, int NF, Array2<double>& xy_field, int istep)
+{
+    Box b;
+    PREP_MODEL(N, m.xy_col, m.xy_node, m.nconn, m.bc, m.dnorm, NF, xy_field, b.xmin, b.xmax, b.ymin, b.ymax, istep);
+    return b;
+}
+
+// Fills nodes and elements directly (a model of a later step).
+void set_model(ModelArrays& m, const std::vector<std::array<double, 2>>& nodes,
+               const std::vector<std::array<int, 2>>& elements)
+{
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        m.xy_node(1, i + 1) = nodes[i][0];
+        m.xy_node(2, i + 1) = nodes[i][1];
+    }
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        m.nconn(1, i + 1) = elements[i][0];
+        m.nconn(2, i + 1) = elements[i][1];
+    }
+}
+
+TEST(PrepModel, ReadsTheBlocksByPositionAndLeavesTheCrackTipHeader)
+{
+    CapturedRun run;
+    // Node numbers 10, 20, 30 are dropped; a record may run on to the next
+    // line and anything after its last value is ignored; headers that look
+    // like data are consumed whole.
+    run.set_input_dat("1 2 3\n"
+                      "10 0.0 0.0\n"
+                      "20 1.0, 0.0 ignored\n"
+                      "30\n 0.0 2.0\n"
+                      "element header 4 5 6\n"
+                      "7 1 2 2.0 2.0 0.0 0.0\n"
+                      "7 2 3 1.0 1.0000000000000002 0.5 -3.0\n"
+                      "7 3 1 -1.0 0.0 0.25 0.75\n"
+                      "field points\n"
+                      "5 0.25 0.5\n"
+                      "9 0.5 0.25\n"
+                      "crack-tip header\n");
+    const int N = 3, NF = 2;
+    ModelArrays m;
+    m.allocate(N);
+    Array2<double> xy_field("xy_field", 2, NF);
+    prep(N, m, NF, xy_field, 0);
+
+    EXPECT_EQ(m.xy_node(1, 2), 1.0);
+    EXPECT_EQ(m.xy_node(2, 2), 0.0);
+    EXPECT_EQ(m.xy_node(1, 3), 0.0);
+    EXPECT_EQ(m.xy_node(2, 3), 2.0);
+    const int conn[3][2] = {{1, 2}, {2, 3}, {3, 1}};
+    for (int i = 1; i <= N; ++i) {
+        EXPECT_EQ(m.nconn(1, i), conn[i - 1][0]);
+        EXPECT_EQ(m.nconn(2, i), conn[i - 1][1]);
+    }
+    EXPECT_EQ(m.bc(1, 1, 1), 2.0);
+    EXPECT_EQ(m.bc(2, 1, 1), 2.0);
+    EXPECT_EQ(m.bc(1, 1, 2), 1.0);
+    EXPECT_EQ(m.bc(2, 1, 2), 1.0000000000000002);  // stored as read, not rounded to 1.0
+    EXPECT_EQ(m.bc(1, 2, 2), 0.5);
+    EXPECT_EQ(m.bc(2, 2, 2), -3.0);
+    EXPECT_EQ(m.bc(1, 1, 3), -1.0);
+    EXPECT_EQ(m.bc(2, 2, 3), 0.75);
+    EXPECT_EQ(xy_field(1, 1), 0.25);
+    EXPECT_EQ(xy_field(2, 1), 0.5);
+    EXPECT_EQ(xy_field(1, 2), 0.5);
+    EXPECT_EQ(xy_field(2, 2), 0.25);
+
+    EXPECT_EQ(run_files().input_dat->read_text_line("next").substr(0, 16), "crack-tip header");
+}
+
+TEST(PrepModel, NoFieldPointBlockWhenNFIsZero)
+{
+    CapturedRun run;
+    run.set_input_dat("nodes\n1 0 0\n2 1 0\nelements\n1 1 2 2 2 0 0\n2 2 1 2 2 0 0\ncrack-tip header\n");
+    ModelArrays m;
+    m.allocate(2);
+    Array2<double> xy_field("xy_field", 2, 1);
+    xy_field(1, 1) = 42.0;
+    prep(2, m, 0, xy_field, 0);
+    EXPECT_EQ(xy_field(1, 1), 42.0);
+    EXPECT_EQ(run_files().input_dat->read_text_line("next").substr(0, 16), "crack-tip header");
+}
+
+TEST(PrepModel, MidpointsAndNormalsFollowTheElementDirection)
+{
+    ModelArrays m;
+    m.allocate(2);
+    set_model(m, {{0.0, 0.0}, {1.0, 0.0}}, {{1, 2}, {2, 1}});
+    Array2<double> xy_field("xy_field", 2, 0);
+    prep(2, m, 0, xy_field, 1);
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(m.xy_col(1, i), 0.5);
+        EXPECT_EQ(m.xy_col(2, i), 0.0);
+        EXPECT_EQ(m.dnorm(1, i), 0.0);
+    }
+    EXPECT_EQ(m.dnorm(2, 1), -1.0);
+    EXPECT_EQ(m.dnorm(2, 2), 1.0);
+}
+
+TEST(PrepModel, RootBoxIsTheSquareAroundTheMidpoints)
+{
+    // Rectangle 2 x 1: the midpoints span x 0..2 and y 0..1.
+    ModelArrays m;
+    m.allocate(4);
+    set_model(m, {{0, 0}, {2, 0}, {2, 1}, {0, 1}}, {{1, 2}, {2, 3}, {3, 4}, {4, 1}});
+    // Stale geometry must not matter on a later step.
+    m.xy_col.view().fill(99.0);
+    m.dnorm.view().fill(99.0);
+    Array2<double> xy_field("xy_field", 2, 0);
+    CapturedRun run;
+    run.set_input_dat("first line\n");
+    const Box b = prep(4, m, 0, xy_field, 1);
+    EXPECT_NEAR(b.xmin, -0.05, 1e-15);
+    EXPECT_NEAR(b.xmax, 2.05, 1e-15);
+    EXPECT_NEAR(b.ymin, -0.55, 1e-15);
+    EXPECT_NEAR(b.ymax, 1.55, 1e-15);
+    EXPECT_EQ(m.xy_col(1, 2), 2.0);
+    EXPECT_EQ(m.xy_col(2, 2), 0.5);
+    EXPECT_EQ(m.dnorm(1, 2), 1.0);
+    EXPECT_EQ(m.dnorm(2, 2), -0.0);
+    // Nothing was read on step 1.
+    EXPECT_EQ(run_files().input_dat->read_text_line("next").substr(0, 10), "first line");
+}
+
+TEST(PrepModel, OneMidpointGivesAZeroSizeBox)
+{
+    // Two elements over the same two nodes in opposite directions share
+    // their midpoint: the box collapses onto it (h = 0).
+    ModelArrays m;
+    m.allocate(2);
+    set_model(m, {{1.0, 3.0}, {2.0, 5.0}}, {{1, 2}, {2, 1}});
+    Array2<double> xy_field("xy_field", 2, 0);
+    const Box b = prep(2, m, 0, xy_field, 1);
+    EXPECT_EQ(b.xmin, 1.5);
+    EXPECT_EQ(b.xmax, 1.5);
+    EXPECT_EQ(b.ymin, 4.0);
+    EXPECT_EQ(b.ymax, 4.0);
+}
+
+TEST(SetBetaEleValue, IsLengthOverMu)
+{
+    ModelArrays m;
+    m.allocate(2);
+    set_model(m, {{0.0, 0.0}, {3.0, 0.0}}, {{1, 2}, {2, 1}});
+    SET_BETA_ELE_VALUE(2, m.xy_node, m.nconn, m.beta_ele, 2.0);
+    EXPECT_EQ(m.beta_ele(1), 1.5);
+    EXPECT_EQ(m.beta_ele(2), 1.5);
+}
+
+// A closed polygon of n elements with irregular node spacing.
+void polygon(ModelArrays& m, int n)
+{
+    for (int i = 1; i <= n; ++i) {
+        const double t = 2.0 * 3.14159265358979 * (i - 1 + 0.3 * std::sin(7.0 * i)) / n;
+        m.xy_node(1, i) = (2.0 + 0.5 * std::cos(3.0 * t)) * std::cos(t);
+        m.xy_node(2, i) = (1.0 + 0.2 * std::sin(5.0 * t)) * std::sin(t);
+        m.nconn(1, i) = i;
+        m.nconn(2, i) = i % n + 1;
+    }
+}
+
+TEST(PrepModel, ParallelAndSerialLoopsGiveIdenticalResults)
+{
+    const int N = 101;  // above both fork thresholds
+    ModelArrays par, ser;
+    par.allocate(N);
+    ser.allocate(N);
+    polygon(par, N);
+    polygon(ser, N);
+    Array2<double> xy_field("xy_field", 2, 0);
+    const int saved = omp_get_max_threads();
+
+    omp_set_num_threads(4);
+    const Box bp = prep(N, par, 0, xy_field, 1);
+    SET_BETA_ELE_VALUE(N, par.xy_node, par.nconn, par.beta_ele, 0.7);
+    omp_set_num_threads(1);  // the runtime gives the region one thread
+    const Box bs = prep(N, ser, 0, xy_field, 1);
+    SET_BETA_ELE_VALUE(N, ser.xy_node, ser.nconn, ser.beta_ele, 0.7);
+    omp_set_num_threads(saved);
+
+    for (int i = 1; i <= N; ++i) {
+        for (int k = 1; k <= 2; ++k) {
+            EXPECT_EQ(par.xy_col(k, i), ser.xy_col(k, i));
+            EXPECT_EQ(par.dnorm(k, i), ser.dnorm(k, i));
+        }
+        EXPECT_EQ(par.beta_ele(i), ser.beta_ele(i));
+        EXPECT_NEAR(std::hypot(par.dnorm(1, i), par.dnorm(2, i)), 1.0, 1e-15);
+    }
+    EXPECT_EQ(bp.xmin, bs.xmin);
+    EXPECT_EQ(bp.xmax, bs.xmax);
+    EXPECT_EQ(bp.ymin, bs.ymin);
+    EXPECT_EQ(bp.ymax, bs.ymax);
+}
+
+// ------------------------------------------------ read errors and refusals
+
+struct FailureCase {
+    const char* name;
+    int N;
+    int NF;
+    const char* input;
+    const char* message;  // regex of the standard error text
+};
+
+class PrepModelFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(PrepModelFailure, EndsTheRunNamingTheRecord)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const FailureCase& c = GetParam();
+    EXPECT_EXIT(
+        {
+            CapturedRun run(false);
+            run.set_input_dat(c.input);
+            ModelArrays m;
+            m.allocate(c.N);
+            Array2<double> xy_field("xy_field", 2, c.NF);
+            prep(c.N, m, c.NF, xy_field, 0);
+        },
+        ::testing::ExitedWithCode(1), c.message);
+}
+
+const char* const kNodes3 = "nodes\n1 0 0\n2 1 0\n3 0 1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrepModelFailure,
+    ::testing::Values(
+        FailureCase{"MissingNodeHeader", 3, 0, "", "node block header"},
+        FailureCase{"BadNode", 3, 0, "nodes\n1 0 0\n2 1 0\n3 x 1\n", "node record 3.*'x' is not a real number"},
+        FailureCase{"NodeNumberNotInteger", 3, 0, "nodes\n1 0 0\n2.0 1 0\n", "node record 2.*not an integer"},
+        FailureCase{"MissingElementHeader", 3, 0, kNodes3, "element block header"},
+        FailureCase{"ShortElement", 3, 0, "nodes\n1 0 0\n2 1 0\n3 0 1\nel\n1 1 2 2 2 0 0\n2 2 3 2 2 0\n",
+                    "element record 2.*end of file"},
+        FailureCase{"BadFieldPoint", 3, 2,
+                    "nodes\n1 0 0\n2 1 0\n3 0 1\nel\n1 1 2 2 2 0 0\n2 2 3 2 2 0 0\n3 3 1 2 2 0 0\nfp\n1 .2 .2\n"
+                    "2 .3 y\n",
+                    "field-point record 2"},
+        FailureCase{"NoElements", 0, 0, "nodes\nelements\n", "model refused: 0 elements"},
+        FailureCase{"NodeAboveN", 3, 0, "nodes\n1 0 0\n2 1 0\n3 0 1\nel\n1 1 2 2 2 0 0\n2 2 5 2 2 0 0\n3 3 1 2 2 0 0\n",
+                    "model refused: input.dat, element record 2: second node 5 is outside 1..3"},
+        FailureCase{"NodeZero", 3, 0, "nodes\n1 0 0\n2 1 0\n3 0 1\nel\n1 1 2 2 2 0 0\n2 2 3 2 2 0 0\n3 0 1 2 2 0 0\n",
+                    "model refused: input.dat, element record 3: first node 0 is outside 1..3"},
+        FailureCase{"ZeroLength", 3, 0, "nodes\n1 0 0\n2 1 0\n3 1 0\nel\n1 1 2 2 2 0 0\n2 2 3 2 2 0 0\n3 3 1 2 2 0 0\n",
+                    "model refused: input.dat, element record 2: zero length"},
+        // One node only: its element necessarily starts and ends there.
+        FailureCase{"SingleElement", 1, 0, "nodes\n1 0 0\nel\n1 1 1 2 2 0 0\n",
+                    "model refused: input.dat, element record 1: zero length"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(CheckModel, GrownModelIsRefusedByElementNumber)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CapturedRun run(false);
+            ModelArrays m;
+            m.allocate(3);
+            set_model(m, {{0, 0}, {1, 0}, {0, 1}}, {{1, 2}, {2, 3}, {3, 4}});
+            CHECK_MODEL(3, m.xy_node, m.nconn, 2);
+        },
+        ::testing::ExitedWithCode(1), "model refused: element 3 of the model of step 2: second node 4");
+}
+
+}  // namespace
+}  // namespace crackbem
