@@ -20,7 +20,9 @@ void fail_run(std::string_view message)
 
 void stop_run(int status)
 {
-    flush_run_files();
+    // Output still buffered goes out now; a stream that failed on its way
+    // out turns the end into a failure.
+    if (!flush_run_files() && status == 0) status = kFailureStatus;
     std::exit(status);
 }
 

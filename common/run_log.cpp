@@ -36,11 +36,21 @@ void write_log(LogTo where, const Lines& lines)
     }
 }
 
-void flush_run_files()
+bool flush_run_files()
 {
     RunFiles& f = run_files();
-    for (TextOut* out : {&f.console, &f.error, &f.log, &f.field_plt, &f.animation_plt})
-        if (out->stream != nullptr) out->stream->flush();
+    bool ok = true;
+    for (TextOut* out : {&f.console, &f.log, &f.field_plt, &f.animation_plt, &f.error}) {
+        if (out->stream == nullptr) continue;
+        out->stream->flush();
+        if (!*out->stream) {
+            ok = false;
+            out->stream = nullptr;
+            if (out != &f.error && f.error.stream != nullptr)
+                *f.error.stream << "crackbem: write to " << out->name << " failed" << std::endl;
+        }
+    }
+    return ok;
 }
 
 }  // namespace crackbem

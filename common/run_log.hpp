@@ -22,7 +22,9 @@ inline void write_log(LogTo where, const FreeRecord& record) { write_log(where, 
 // Writes lines to one text output; a failed write ends the run.
 void write_lines(TextOut& out, const Lines& lines);
 
-// Flushes every open output of the run.
-void flush_run_files();
+// Flushes every open output of the run. An output that fails is reported on
+// standard error (unless it is standard error) and dropped; false when any
+// failed.
+bool flush_run_files();
 
 }  // namespace crackbem

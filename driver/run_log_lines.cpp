@@ -22,11 +22,12 @@ std::string d12_3(double v) { return fixed_exponent(v, 12, 3, 'D'); }
 Lines banner_lines()
 {
     const std::string rule(kBannerWidth, '-');
-    const std::string date = __DATE__;
-    // " Program:   <name and version>            <build date> ", 79 columns.
-    const std::size_t name_width = kBannerWidth - 12 - 12 - date.size() - 1;
-    const std::string program =
-        " Program:   " + padded("crackbem " CRACKBEM_VERSION, name_width) + std::string(12, ' ') + date + " ";
+    const std::string date = __DATE__;  // "Mmm dd yyyy"
+    // " Program:   <name and version>            <build date> ", 79 columns:
+    // the name-and-version text takes the 43 columns the other parts leave.
+    const std::string name_version = "crackbem " CRACKBEM_VERSION " - 2-D crack propagation, BEM";
+    const std::string program = " Program:   " + padded(name_version, kBannerWidth - 12 - 12 - date.size() - 1) +
+                                std::string(12, ' ') + date + " ";
     return {
         rule,
         program,

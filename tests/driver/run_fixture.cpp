@@ -43,7 +43,8 @@ bool RunOutcome::exists(const std::string& name) const
     return std::filesystem::exists(std::filesystem::path(dir) / name);
 }
 
-RunOutcome run_analysis(const std::string& name, const std::string& input_dat, const std::string& input_fmm)
+RunOutcome run_analysis(const std::string& name, const std::string& input_dat, const std::string& input_fmm,
+                        const std::function<void()>& prepare)
 {
     namespace fs = std::filesystem;
     RunOutcome out;
@@ -56,6 +57,7 @@ RunOutcome run_analysis(const std::string& name, const std::string& input_dat, c
 
     const fs::path old = fs::current_path();
     fs::current_path(dir);
+    if (prepare) prepare();
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {

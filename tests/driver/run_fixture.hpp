@@ -3,6 +3,7 @@
 // stream and the output files.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ struct RunOutcome {
 
 // Writes the given input files (an empty text leaves that file out), runs
 // the analysis and collects the outcome.
-RunOutcome run_analysis(const std::string& name, const std::string& input_dat, const std::string& input_fmm);
+// `prepare`, when given, runs in the directory before the analysis starts.
+RunOutcome run_analysis(const std::string& name, const std::string& input_dat, const std::string& input_fmm,
+                        const std::function<void()>& prepare = {});
 
 // An 11-element plate 2 x 2 with an edge crack of length 1 along +x from
 // the middle of its left edge; three elements per crack face; one tip.

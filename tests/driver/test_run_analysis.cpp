@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -248,6 +249,24 @@ TEST(RunAnalysis, MissingInputFileCreatesNoOutputFile)
         EXPECT_TRUE(r->console.empty());
     }
 }
+
+class FullDevice : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FullDevice, AFailedWriteEndsTheRunWithAFailureStatus)
+{
+    const std::string file = GetParam();
+    PlateInput in;
+    in.counts = "1, 1, 1";
+    const RunOutcome r = run_analysis("full", in.text(), default_fmm(), [&] {
+        std::filesystem::create_symlink("/dev/full", file);
+    });
+    EXPECT_EQ(r.status, 1);
+    ASSERT_FALSE(r.error.empty());
+    EXPECT_EQ(r.error.back(), "crackbem: write to " + file + " failed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FullDevice, ::testing::Values("output.dat", "output_propagation_animation.plt",
+                                                            "output_propagation_final.plt"));
 
 struct BadInputCase {
     const char* name;

@@ -103,8 +103,10 @@ TEST(Banner, ElevenLinesOf79Columns)
     const Lines b = banner_lines();
     ASSERT_EQ(b.size(), 11u);
     for (const std::string& l : b) EXPECT_EQ(l.size(), 79u) << "[" << l << "]";
-    EXPECT_EQ(b[1].substr(0, 12), " Program:   ");
-    EXPECT_EQ(b[1].back(), ' ');
+    // One blank, "Program:", three blanks, name and version, twelve blanks,
+    // the build date, one blank.
+    EXPECT_EQ(b[1], std::string(" Program:   crackbem 1.0.0 - 2-D crack propagation, BEM") + std::string(12, ' ') +
+                        __DATE__ + " ");
 }
 
 }  // namespace
