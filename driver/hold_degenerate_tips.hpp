@@ -1,7 +1,7 @@
 // Holds back, for one step, a tip that passes the growth test but cannot be
-// grown: a zero increment, or a tip node at the point that fixes its crack
-// direction. Either would put zero-length elements or an undefined
-// direction into the model.
+// grown: a zero or non-finite increment, or a tip node at the point that
+// fixes its crack direction. Each would put zero-length elements, an
+// undefined direction or non-finite coordinates into the model.
 #pragma once
 
 #include "common/array.hpp"

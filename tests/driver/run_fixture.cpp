@@ -1,12 +1,9 @@
 #include "run_fixture.hpp"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
-#include "driver/run_analysis.hpp"
+#include <sys/wait.h>
 
 namespace crackbem::test {
 
@@ -21,16 +18,6 @@ std::vector<std::string> read_lines(const std::filesystem::path& p)
     return lines;
 }
 
-// Records the child's exit status for the parent.
-struct StoreStatus {
-    int* status;
-    bool operator()(int exit_status) const
-    {
-        *status = WIFEXITED(exit_status) ? WEXITSTATUS(exit_status) : -1;
-        return true;
-    }
-};
-
 }  // namespace
 
 std::vector<std::string> RunOutcome::file(const std::string& name) const
@@ -44,7 +31,7 @@ bool RunOutcome::exists(const std::string& name) const
 }
 
 RunOutcome run_analysis(const std::string& name, const std::string& input_dat, const std::string& input_fmm,
-                        const std::function<void()>& prepare)
+                        const std::function<void()>& prepare, const std::string& amplitude)
 {
     namespace fs = std::filesystem;
     RunOutcome out;
@@ -52,21 +39,24 @@ RunOutcome run_analysis(const std::string& name, const std::string& input_dat, c
     fs::remove_all(dir);
     fs::create_directories(dir);
     out.dir = dir.string();
+    out.cleanup = std::shared_ptr<void>(nullptr, [dir](void*) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    });
     if (!input_dat.empty()) std::ofstream(dir / "input.dat") << input_dat;
     if (!input_fmm.empty()) std::ofstream(dir / "input.fmm") << input_fmm;
 
-    const fs::path old = fs::current_path();
-    fs::current_path(dir);
-    if (prepare) prepare();
-    GTEST_FLAG_SET(death_test_style, "fast");
-    EXPECT_EXIT(
-        {
-            std::freopen("console.txt", "w", stdout);
-            std::freopen("error.txt", "w", stderr);
-            RUN_ANALYSIS();
-        },
-        StoreStatus{&out.status}, "");
-    fs::current_path(old);
+    if (prepare) {
+        const fs::path old = fs::current_path();
+        fs::current_path(dir);
+        prepare();
+        fs::current_path(old);
+    }
+    std::string command = "cd '" + dir.string() + "' && ";
+    if (!amplitude.empty()) command += "CRACKBEM_DOUBLE_AMPLITUDE=" + amplitude + " ";
+    command += "'" CRACKBEM_DOUBLE_EXE "' >console.txt 2>error.txt";
+    const int status = std::system(command.c_str());
+    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     out.console = read_lines(dir / "console.txt");
     out.error = read_lines(dir / "error.txt");
     out.output_dat = read_lines(dir / "output.dat");

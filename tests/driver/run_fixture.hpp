@@ -1,9 +1,10 @@
-// Runs RUN_ANALYSIS in a child process inside a scratch directory and
-// reads back what it wrote: its exit status, the console, the error
-// stream and the output files.
+// Runs the run control (with the solver test double) as a program in a
+// scratch directory and reads back what it wrote: its exit status, the
+// console, the error stream and the output files.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,15 @@ struct RunOutcome {
     std::vector<std::string> file(const std::string& name) const;
     bool exists(const std::string& name) const;
     std::string dir;
+    std::shared_ptr<void> cleanup;  // removes dir with the last copy
 };
 
 // Writes the given input files (an empty text leaves that file out), runs
 // the analysis and collects the outcome.
 // `prepare`, when given, runs in the directory before the analysis starts.
+// `amplitude` sets the crack opening of the solver double.
 RunOutcome run_analysis(const std::string& name, const std::string& input_dat, const std::string& input_fmm,
-                        const std::function<void()>& prepare = {});
+                        const std::function<void()>& prepare = {}, const std::string& amplitude = "");
 
 // An 11-element plate 2 x 2 with an edge crack of length 1 along +x from
 // the middle of its left edge; three elements per crack face; one tip.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "run_fixture.hpp"
-#include "solver_double.hpp"
 
 namespace crackbem::test {
 namespace {
@@ -216,9 +215,7 @@ TEST(RunAnalysis, ZeroKiIsReportedAndTheRunGoesOn)
 {
     PlateInput in;
     in.counts = "1, 1, 1";
-    solver_double().amplitude = [](int) { return 0.0; };
-    const RunOutcome r = run_analysis("zeroki", in.text(), default_fmm());
-    solver_double() = SolverDouble();
+    const RunOutcome r = run_analysis("zeroki", in.text(), default_fmm(), {}, "0.0");
     ASSERT_EQ(r.status, 0);
     for (const Strings* s : {&r.output_dat, &r.console}) {
         const std::size_t z = find_line(*s, "  *** Error: K_1 is 0.0");

@@ -1,6 +1,10 @@
-#include "solver_double.hpp"
-
+// Test double of the two solvers for the run-control tests: reads the
+// model blocks of input.dat on step 0 as the real solvers do, computes the
+// element geometry, and returns a displacement that opens every crack face
+// (u = -amplitude * outward normal), so the tips get a positive K_I. The
+// amplitude is 1e-3, or the value of CRACKBEM_DOUBLE_AMPLITUDE.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "bem/cbem_solve.hpp"
@@ -12,15 +16,13 @@
 
 namespace crackbem {
 
-namespace test {
-SolverDouble& solver_double()
-{
-    static SolverDouble d;
-    return d;
-}
-}  // namespace test
-
 namespace {
+
+double opening_amplitude()
+{
+    const char* a = std::getenv("CRACKBEM_DOUBLE_AMPLITUDE");
+    return a != nullptr ? std::atof(a) : 1.0e-3;
+}
 
 void solve_double(const char* name, int N, View2<double> xy_col, View2<double> xy_node, View2<int> nconn,
                   View2<double> dnorm, View3<double> bc, View1<double> x_sol, View1<double> beta_ele, double mu,
@@ -50,7 +52,7 @@ void solve_double(const char* name, int N, View2<double> xy_col, View2<double> x
             }
         }
     }
-    const double a = test::solver_double().amplitude(istep);
+    const double a = opening_amplitude();
     for (int i = 1; i <= N; ++i) {
         const double xa = xy_node(1, nconn(1, i)), ya = xy_node(2, nconn(1, i));
         const double xb = xy_node(1, nconn(2, i)), yb = xy_node(2, nconn(2, i));

@@ -1,0 +1,46 @@
+#include "driver/hold_degenerate_tips.hpp"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "common/run_log.hpp"
+#include "common/text_record.hpp"
+#include "driver/crack_increment.hpp"
+
+namespace crackbem {
+
+void HOLD_DEGENERATE_TIPS(View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
+                          View2<const int> tip_ele, View1<const double> ki, View1<const double> keff,
+                          View1<double> da_tip, int ncracktip, int ntipel, double dk_th, double r_load,
+                          double da_min)
+{
+    for (int i = 1; i <= ncracktip; ++i) {
+        if (!tip_passes_growth_test(ki(i), keff(i), dk_th, r_load, da_tip(i), da_min)) continue;
+
+        // The crack direction as the growth takes it: from the mid-point of
+        // the two outermost midpoints to the tip node.
+        const int tip_node = nconn(2, tip_ele(i, 1));
+        const int outer1 = tip_ele(i, ntipel);
+        const int outer2 = tip_ele(i, 2 * ntipel);
+        const double dx = xy_node(1, tip_node) - 0.5 * (xy_col(1, outer1) + xy_col(1, outer2));
+        const double dy = xy_node(2, tip_node) - 0.5 * (xy_col(2, outer1) + xy_col(2, outer2));
+        const double len = std::sqrt(dx * dx + dy * dy);
+
+        std::string_view reason;
+        if (da_tip(i) == 0.0) reason = "zero increment";
+        else if (!std::isfinite(da_tip(i))) reason = "increment not finite";
+        else if (!(len > 0.0) || !std::isfinite(len)) reason = "undefined direction";
+        else continue;
+
+        write_log(LogTo::console_then_file, FreeRecord()
+                                                .text(" Crack tip No.")
+                                                .integer(i)
+                                                .text("does not grow in this step: " + std::string(reason))
+                                                .lines());
+        da_tip(i) = std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+}  // namespace crackbem

@@ -1,0 +1,211 @@
+// Stopping tips whose growth would reach the boundary.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/array.hpp"
+#include "driver/check_boundary_reach.hpp"
+#include "tests/support/run_capture.hpp"
+
+namespace crackbem {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+using Point = std::array<double, 2>;
+using Seg = std::array<Point, 2>;
+
+// Cracks with three elements of length 0.1 per face at their tip, plus loose
+// boundary elements given by their end points.
+struct ReachModel {
+    std::vector<Point> nodes;
+    std::vector<std::array<int, 2>> elements;
+    std::vector<std::array<int, 6>> rows;
+
+    int node(Point p)
+    {
+        nodes.push_back(p);
+        return static_cast<int>(nodes.size());
+    }
+    int element(int a, int b)
+    {
+        elements.push_back({a, b});
+        return static_cast<int>(elements.size());
+    }
+    // Tip at t; crack direction (c, s), a unit vector pointing into the tip.
+    void crack(Point t, Point dir)
+    {
+        const double c = dir[0], s = dir[1];
+        auto at = [&](int k) { return Point{t[0] - 0.1 * k * c, t[1] - 0.1 * k * s}; };
+        const int tip = node(t);
+        int f[4] = {tip, node(at(1)), node(at(2)), node(at(3))};
+        int g[4] = {tip, node(at(1)), node(at(2)), node(at(3))};
+        std::array<int, 6> row{};
+        for (int j = 1; j <= 3; ++j) row[static_cast<std::size_t>(j - 1)] = element(f[j], f[j - 1]);
+        for (int j = 1; j <= 3; ++j) row[static_cast<std::size_t>(j + 2)] = element(g[j - 1], g[j]);
+        rows.push_back(row);
+    }
+    void add(const Seg& s) { element(node(s[0]), node(s[1])); }
+};
+
+struct ReachResult {
+    std::vector<bool> stopped;
+    int ncracktipnew = -1;
+    std::string console, log;
+};
+
+ReachResult check(const ReachModel& m, const std::vector<double>& da, const std::vector<double>& theta)
+{
+    const int N = static_cast<int>(m.elements.size());
+    const int nt = static_cast<int>(m.rows.size());
+    Array2<double> xy_node("xy_node", 2, static_cast<long long>(m.nodes.size())), xy_col("xy_col", 2, N);
+    Array2<int> nconn("nconn", 2, N), tip_ele("tip_ele", nt, 6);
+    Array1<double> da_tip("da_tip", nt), theta_tip("theta_tip", nt);
+    for (std::size_t i = 0; i < m.nodes.size(); ++i)
+        for (int k = 0; k < 2; ++k) xy_node(k + 1, static_cast<long long>(i) + 1) = m.nodes[i][k];
+    for (int e = 1; e <= N; ++e) {
+        nconn(1, e) = m.elements[e - 1][0];
+        nconn(2, e) = m.elements[e - 1][1];
+        for (int k = 1; k <= 2; ++k) xy_col(k, e) = 0.5 * (xy_node(k, nconn(1, e)) + xy_node(k, nconn(2, e)));
+    }
+    for (int j = 1; j <= nt; ++j) {
+        for (int c = 1; c <= 6; ++c) tip_ele(j, c) = m.rows[j - 1][c - 1];
+        da_tip(j) = da[j - 1];
+        theta_tip(j) = theta[j - 1];
+    }
+    test::CapturedRun run;
+    ReachResult r;
+    CHECK_BOUNDARY_REACH(xy_col, xy_node, nconn, tip_ele, da_tip, theta_tip, N, nt, 3, r.ncracktipnew);
+    for (int j = 1; j <= nt; ++j) {
+        r.stopped.push_back(tip_ele(j, 1) == 0);
+        for (int c = 2; c <= 6; ++c) EXPECT_EQ(tip_ele(j, c), m.rows[j - 1][c - 1]) << "row " << j;
+        if (tip_ele(j, 1) != 0) {
+            EXPECT_EQ(tip_ele(j, 1), m.rows[j - 1][0]);
+        }
+    }
+    r.console = run.console();
+    r.log = run.log();
+    return r;
+}
+
+struct ReachCase {
+    const char* name;
+    Point crack_dir;    // crack direction, unit vector
+    double theta;       // kink angle
+    double d_max;
+    std::vector<Seg> boundary;
+    bool stopped;
+};
+
+class BoundaryReach : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(BoundaryReach, SingleTipAtTheOrigin)
+{
+    const ReachCase& c = GetParam();
+    ReachModel m;
+    m.crack({0.0, 0.0}, c.crack_dir);
+    for (const Seg& s : c.boundary) m.add(s);
+    const ReachResult r = check(m, {c.d_max}, {c.theta});
+    EXPECT_EQ(r.stopped[0], c.stopped);
+    EXPECT_EQ(r.ncracktipnew, c.stopped ? 0 : 1);
+    EXPECT_EQ(r.console, "");
+    EXPECT_EQ(r.log, "");
+}
+
+// The tip grows along +x (crack along +x, no kink) unless stated; the edge
+// lies 0.7 ahead.
+const Seg kEdgeShort = {Point{0.7, -0.5}, Point{0.7, 0.5}};   // midpoint 0.7 away
+const Seg kEdgeLong = {Point{0.7, -2.0}, Point{0.7, 0.5}};    // midpoint 1.026 away, hit point 0.7
+const Seg kCloseAbove = {Point{0.3, 0.5}, Point{0.4, 0.5}};   // nearer, ahead, not straddling
+const Seg kLongAbove = {Point{0.7, 0.5}, Point{0.7, 1.0}};    // midpoint as far as kEdgeLong's
+const Point kPlusX = {1.0, 0.0}, kPlusY = {0.0, 1.0}, kMinusX = {-1.0, 0.0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoundaryReach,
+    ::testing::Values(
+        ReachCase{"FirstTestMidpointWithinReach", kPlusX, 0.0, 1.0, {kEdgeShort}, true},
+        ReachCase{"OutOfReach", kPlusX, 0.0, 0.6, {kEdgeShort}, false},
+        ReachCase{"SecondTestHitPointWithinReach", kPlusX, 0.0, 1.0, {kEdgeLong}, true},
+        ReachCase{"SecondTestOnlyOnTheNearestElement", kPlusX, 0.0, 1.0, {kEdgeLong, kCloseAbove}, false},
+        ReachCase{"FirstTestWhateverTheNearest", kPlusX, 0.0, 1.0, {kEdgeShort, kCloseAbove}, true},
+        ReachCase{"SecondTestNonVerticalElement", kPlusY, 0.0, 1.0, {{Point{-2.0, 0.7}, Point{0.5, 0.7}}}, true},
+        ReachCase{"GrowthAlongMinusX", kMinusX, 0.0, 1.0, {{Point{-0.7, 0.5}, Point{-0.7, -0.5}}}, true},
+        ReachCase{"MinusXSecondTest", kMinusX, 0.0, 1.0, {{Point{-0.7, 2.0}, Point{-0.7, -0.5}}}, true},
+        ReachCase{"KinkTurnsGrowthTowardsEdge", kPlusX, kPi / 2, 1.0, {{Point{0.5, 0.7}, Point{-0.5, 0.7}}}, true},
+        ReachCase{"KinkTurnsGrowthAwayFromEdge", kPlusX, kPi / 2, 1.0, {kEdgeShort}, false},
+        ReachCase{"BehindTheTipNeverACandidate", kPlusX, 0.0, 1.0, {{Point{-0.05, -0.3}, Point{-0.05, 0.3}}}, false},
+        ReachCase{"AbreastOfTheTipNeverACandidate", kPlusX, 0.0, 1.0, {{Point{0.0, -0.3}, Point{0.0, 0.3}}}, false},
+        ReachCase{"NodeOnTheGrowthLineStraddles", kPlusX, 0.0, 1.0, {{Point{0.5, 0.0}, Point{0.5, 0.4}}}, true},
+        ReachCase{"NodeJustOffTheGrowthLine", kPlusX, 0.0, 1.0, {{Point{0.5, 1e-9}, Point{0.5, 0.4}}}, false},
+        // Equal midpoint distances: the later element is the nearest one.
+        ReachCase{"EqualDistancesLaterIsNearest_Missing", kPlusX, 0.0, 1.0, {kEdgeLong, kLongAbove}, false},
+        ReachCase{"EqualDistancesLaterIsNearest_Hitting", kPlusX, 0.0, 1.0, {kLongAbove, kEdgeLong}, true},
+        // An element on the growth line is parallel to it: only the first
+        // test can stop the tip, although the element starts 0.5 ahead.
+        ReachCase{"ParallelNearestFirstTest", kPlusX, 0.0, 1.0, {{Point{0.5, 0.0}, Point{0.9, 0.0}}}, true},
+        ReachCase{"ParallelNearestNoSecondTest", kPlusX, 0.0, 0.6, {{Point{0.5, 0.0}, Point{0.9, 0.0}}}, false},
+        ReachCase{"NegativeReach", kPlusX, 0.0, -0.1, {{Point{0.01, -0.3}, Point{0.01, 0.3}}}, false}),
+    [](const ::testing::TestParamInfo<ReachCase>& info) { return std::string(info.param.name); });
+
+TEST(BoundaryReachTips, LargestIncrementOfAllTipsIsUsedForEveryTip)
+{
+    // Tip 1 has no increment of its own but faces the edge; tip 2, far away,
+    // sets d_max = 1.0. A third tip with an increment that is not a number
+    // is passed over for d_max.
+    ReachModel m;
+    m.crack({0.0, 0.0}, kPlusX);
+    m.crack({10.0, 10.0}, kPlusX);
+    m.crack({10.0, -10.0}, kPlusX);
+    m.add(kEdgeShort);
+    const ReachResult r = check(m, {0.0, 1.0, std::nan("")}, {0.0, 0.0, 0.0});
+    EXPECT_EQ(r.stopped, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(r.ncracktipnew, 2);
+}
+
+TEST(BoundaryReachTips, AnotherCracksTipElementsStopATipAndEveryTipCanStop)
+{
+    // Tip 1 grows towards the tip elements of a second crack, which
+    // cross its growth line (a node on it); tip 2 grows towards an edge.
+    // Each tip's own elements are no candidates for itself only.
+    ReachModel m;
+    m.crack({0.0, 0.0}, kPlusX);
+    m.crack({0.5, 0.2}, kPlusY);
+    m.add({Point{1.0, 0.5}, Point{0.0, 0.5}});
+    const ReachResult r = check(m, {0.6, 0.6}, {0.0, 0.0});
+    EXPECT_EQ(r.stopped, (std::vector<bool>{true, true}));
+    EXPECT_EQ(r.ncracktipnew, 0);
+}
+
+TEST(BoundaryReachTips, NoTipsAndNegativeCount)
+{
+    ReachModel m;
+    m.add(kEdgeShort);
+    Array2<double> xy_node("xy_node", 2, 2), xy_col("xy_col", 2, 1);
+    Array2<int> nconn("nconn", 2, 1), tip_ele("tip_ele", 0, 6);
+    nconn(1, 1) = 1;
+    nconn(2, 1) = 2;
+    Array1<double> none("none", 0);
+    {
+        test::CapturedRun run;
+        int ncracktipnew = -5;
+        CHECK_BOUNDARY_REACH(xy_col, xy_node, nconn, tip_ele, none, none, 1, 0, 3, ncracktipnew);
+        EXPECT_EQ(ncracktipnew, 0);
+        EXPECT_EQ(run.console(), "");
+        EXPECT_EQ(run.log(), "");
+    }
+    {
+        test::CapturedRun run;
+        int ncracktipnew = -5;
+        CHECK_BOUNDARY_REACH(xy_col, xy_node, nconn, tip_ele, none, none, 1, -2, 3, ncracktipnew);
+        EXPECT_EQ(ncracktipnew, 0);
+        // The text item itself begins with a blank.
+        EXPECT_EQ(run.console(), "  ERROR: ncracktipnew is larger than ncracktip.\n");
+        EXPECT_EQ(run.log(), "  ERROR: ncracktipnew is larger than ncracktip.\n");
+    }
+}
+
+}  // namespace
+}  // namespace crackbem
