@@ -9,10 +9,13 @@ namespace crackbem::test {
 
 namespace {
 
+// The lines of a regular file (a device the test linked in its place, such
+// as /dev/full, reads as empty).
 std::vector<std::string> read_lines(const std::filesystem::path& p)
 {
-    std::ifstream in(p);
     std::vector<std::string> lines;
+    if (!std::filesystem::is_regular_file(p)) return lines;
+    std::ifstream in(p);
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
     return lines;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -92,9 +91,18 @@ TEST(RunAnalysis, StepLinesComeInOrderAndEndWithTheTimeLine)
     ASSERT_LT(f1, log.size());
     ASSERT_EQ(log.size(), f1 + 3);
     EXPECT_EQ(log[f1 + 1], "");
-    EXPECT_TRUE(std::regex_match(log[f1 + 2], std::regex(R"( Total CPU time, wall-clock time used = {0,6}\d+\.\d\d \(sec\), {0,6}\d+\.\d\d \(sec\))")))
-        << log[f1 + 2];
-    EXPECT_EQ(log[f1 + 2].size(), 72u);
+    // The time line: label, F10.2, " (sec),", F10.2, " (sec)".
+    const std::string& t = log[f1 + 2];
+    ASSERT_EQ(t.size(), 72u);
+    EXPECT_EQ(t.substr(0, 39), " Total CPU time, wall-clock time used =");
+    EXPECT_EQ(t.substr(49, 7), " (sec),");
+    EXPECT_EQ(t.substr(66), " (sec)");
+    for (const std::string& field : {t.substr(39, 10), t.substr(56, 10)}) {
+        const std::size_t digits = field.find_first_not_of(' ');
+        ASSERT_NE(digits, std::string::npos) << field;
+        EXPECT_EQ(field.find_first_not_of("0123456789.", digits), std::string::npos) << field;
+        EXPECT_EQ(field[7], '.') << field;
+    }
     // The solver double's console line is on the console only.
     EXPECT_EQ(count_lines(r.console, "  [test double] CBEM_SOLVE step           0"), 1);
     EXPECT_EQ(count_lines(r.output_dat, "  [test double] CBEM_SOLVE step           0"), 0);
