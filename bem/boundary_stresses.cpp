@@ -9,7 +9,7 @@
 #include <functional>
 #include <unordered_map>
 
-#include "bem/lapack.hpp"
+#include "common/lapack.hpp"
 
 namespace crackbem {
 

@@ -5,7 +5,7 @@
 #include "bem/boundary_stresses.hpp"
 #include "bem/direct_2d_coefficients.hpp"
 #include "bem/field_point_results.hpp"
-#include "bem/lapack.hpp"
+#include "common/lapack.hpp"
 #include "bem/prep_model.hpp"
 #include "bem/remote_stress.hpp"
 #include "bem/result_output.hpp"

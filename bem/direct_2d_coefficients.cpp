@@ -22,8 +22,6 @@ constexpr int kThreadCap = 8;
 // region and the runtime would give it more than one thread.
 bool fork_allowed() { return !omp_in_parallel() && omp_get_max_threads() > 1; }
 
-Vec2 column_of(View2<const double> v, int i) { return {v(1, i), v(2, i)}; }
-
 }  // namespace
 
 void DIRECT_2D_COEFFICIENTS(View2<double> a_coeff, View1<double> x_sol, View2<const double> xy_col,

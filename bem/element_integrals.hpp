@@ -5,12 +5,17 @@
 
 #include <array>
 
+#include "common/array.hpp"
+
 namespace crackbem {
 
 struct Vec2 {
     double x = 0.0;
     double y = 0.0;
 };
+
+// Column i of a 2 x n array of points or directions.
+inline Vec2 column_of(View2<const double> v, long long i) { return {v(1, i), v(2, i)}; }
 
 // A 2 x 2 block, (row a, column k), 1-based: row = direction of the
 // equation at the point, column = direction of the element's density.

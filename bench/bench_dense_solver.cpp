@@ -29,13 +29,10 @@
 
 #include "bem/direct_2d_coefficients.hpp"
 #include "bem/element_integrals.hpp"
-#include "bem/lapack.hpp"
+#include "common/lapack.hpp"
 #include "common/array.hpp"
 
 extern "C" {
-void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k, const double* alpha,
-            const double* a, const int* lda, const double* b, const int* ldb, const double* beta, double* c,
-            const int* ldc, std::size_t transa_len, std::size_t transb_len);
 // OpenBLAS only; weak, so that another BLAS links as well.
 __attribute__((weak)) char* openblas_get_config();
 __attribute__((weak)) char* openblas_get_corename();

@@ -1,5 +1,5 @@
 // LU factorisation of one leaf block on its first use, solves afterwards.
-#include "fmm/lapack.hpp"
+#include "common/lapack.hpp"
 #include "fmm/precond_apply.hpp"
 
 namespace crackbem {

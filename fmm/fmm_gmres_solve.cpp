@@ -7,7 +7,7 @@
 
 #include "common/run_end.hpp"
 #include "fmm/form_rhs_fmm.hpp"
-#include "fmm/lapack.hpp"
+#include "common/lapack.hpp"
 #include "fmm/precond_apply.hpp"
 #include "gmres/gmres.hpp"
 

@@ -11,12 +11,6 @@
 
 namespace crackbem {
 
-namespace {
-
-Vec2 column_of(View2<const double> v, int i) { return {v(1, i), v(2, i)}; }
-
-}  // namespace
-
 void NEAR_FIELD(double mu, double nu, View1<const int> tgt_elems, View1<const int> src_elems,
                 View2<const int> nconn, View2<const double> xy_col, View2<const double> xy_node, int n_tgt,
                 int n_src, View2<const double> dnorm, View1<double> y_tgt, View1<const double> x_src, int cell_a,

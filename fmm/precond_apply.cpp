@@ -2,7 +2,7 @@
 // is solved with the leaf's near-field self block.
 #include "common/run_end.hpp"
 #include "common/run_log.hpp"
-#include "fmm/lapack.hpp"
+#include "common/lapack.hpp"
 #include "fmm/precond_apply.hpp"
 
 namespace crackbem {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "gmres/gmres.hpp"
-#include "gmres/gmres_blas.hpp"
+#include "common/lapack.hpp"
 #include "gmres/gmres_messages.hpp"
 #include "gmres/gmres_state.hpp"
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/lapack.hpp"
 #include "bem/boundary_condition_swap.hpp"
 #include "bem/cbem_solve.hpp"
 #include "bem/direct_2d_coefficients.hpp"
@@ -24,8 +25,6 @@
 #include "fmm/fmm_solve.hpp"
 #include "tests/support/run_capture.hpp"
 
-extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b,
-                       const int* ldb, int* info);
 
 namespace crackbem {
 namespace {

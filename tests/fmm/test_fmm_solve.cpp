@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/lapack.hpp"
 #include "bem/direct_2d_coefficients.hpp"
 #include "bem/prep_model.hpp"
 #include "common/run_files.hpp"
@@ -22,8 +23,6 @@
 #include "fmm/interaction_lists.hpp"
 #include "tests/support/run_capture.hpp"
 
-extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b,
-                       const int* ldb, int* info);
 
 namespace crackbem::fmm_test {
 namespace {
