@@ -2,10 +2,9 @@
 
 #include <omp.h>
 
-#include <cmath>
+#include <climits>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <string>
 
 #include "bem/cbem_solve.hpp"
@@ -196,7 +195,9 @@ void RUN_ANALYSIS()
         for (int i = 1; i <= ncracktip; ++i) {
             if (tips.tip_ele(i, 1) != 0 && tips.keff(i) > h.eKIC) {
                 write_toughness_message(istep, i, tips.keff(i), h.eKIC);
-                istep = nstep + 1000000;
+                // Past the last step, so no further step starts (kept clear
+                // of integer overflow for a huge nstep).
+                istep = nstep > INT_MAX - 1000001 ? INT_MAX - 1 : nstep + 1000000;
                 break;
             }
         }

@@ -11,6 +11,7 @@
 
 #include "bem/direct_2d_coefficients.hpp"
 #include "kernel_quadrature.hpp"
+#include "tests/support/segment_model.hpp"
 
 namespace crackbem {
 namespace {
@@ -18,50 +19,16 @@ namespace {
 constexpr double pi = std::numbers::pi;
 constexpr double kTractionType = 2.0;
 
-// A model given by its elements' end points; node i is the first node of
-// element i, so N nodes for N elements. Midpoints, normals and weights are
-// formed here from their definitions.
-struct TestModel {
-    int N = 0;
-    Array2<double> xy_node, xy_col, dnorm;
-    Array2<int> nconn;
-    Array3<double> bc;
-    Array1<double> beta_ele, x_sol;
+// A model given by its elements' end points, every direction traction
+// prescribed, with the arrays of the system.
+struct TestModel : test::SegmentModel {
+    Array1<double> x_sol;
     Array2<double> a_coeff;
 
     TestModel(const std::vector<std::pair<Vec2, Vec2>>& elems, double mu)
-        : N(static_cast<int>(elems.size())),
-          xy_node("xy_node", 2, 2 * N),
-          xy_col("xy_col", 2, N),
-          dnorm("dnorm", 2, N),
-          nconn("nconn", 2, N),
-          bc("bc", 2, 2, N),
-          beta_ele("beta_ele", N),
-          x_sol("x_sol", 2 * N),
-          a_coeff("a_coeff", 2 * N, 2 * N)
+        : SegmentModel(elems, mu, kTractionType), x_sol("x_sol", 2 * N), a_coeff("a_coeff", 2 * N, 2 * N)
     {
-        for (int i = 1; i <= N; ++i) {
-            const auto& [A, B] = elems[i - 1];
-            xy_node(1, 2 * i - 1) = A.x;
-            xy_node(2, 2 * i - 1) = A.y;
-            xy_node(1, 2 * i) = B.x;
-            xy_node(2, 2 * i) = B.y;
-            nconn(1, i) = 2 * i - 1;
-            nconn(2, i) = 2 * i;
-            const double L = std::hypot(B.x - A.x, B.y - A.y);
-            xy_col(1, i) = 0.5 * (A.x + B.x);
-            xy_col(2, i) = 0.5 * (A.y + B.y);
-            dnorm(1, i) = (B.y - A.y) / L;
-            dnorm(2, i) = (A.x - B.x) / L;
-            beta_ele(i) = L / mu;
-            for (int k = 1; k <= 2; ++k) bc(k, 1, i) = kTractionType;
-        }
     }
-    Vec2 A(int j) const { return {xy_node(1, nconn(1, j)), xy_node(2, nconn(1, j))}; }
-    Vec2 B(int j) const { return {xy_node(1, nconn(2, j)), xy_node(2, nconn(2, j))}; }
-    Vec2 col(int i) const { return {xy_col(1, i), xy_col(2, i)}; }
-    Vec2 nrm(int i) const { return {dnorm(1, i), dnorm(2, i)}; }
-    double length(int j) const { return std::hypot(B(j).x - A(j).x, B(j).y - A(j).y); }
 
     void assemble(double mu, double nu, double alpha, RemoteStress sigma = {})
     {

@@ -10,42 +10,18 @@
 
 #include "bem/field_point_results.hpp"
 #include "bem/remote_stress.hpp"
+#include "tests/support/segment_model.hpp"
 
 namespace crackbem {
 namespace {
 
-// Elements of a model, node i the first node of element i (2N nodes).
-struct FieldModel {
-    int N = 0;
-    Array2<double> xy_node, dnorm;
-    Array2<int> nconn;
-    Array3<double> bc;
+// A model given by its elements' end points, with the raw solution.
+struct FieldModel : test::SegmentModel {
     Array1<double> x_sol;
 
     explicit FieldModel(const std::vector<std::pair<Vec2, Vec2>>& elems)
-        : N(static_cast<int>(elems.size())),
-          xy_node("xy_node", 2, 2 * N),
-          dnorm("dnorm", 2, N),
-          nconn("nconn", 2, N),
-          bc("bc", 2, 2, N),
-          x_sol("x_sol", 2 * N)
+        : SegmentModel(elems, 1.0, 2.0), x_sol("x_sol", 2 * N)
     {
-        for (int i = 1; i <= N; ++i) {
-            const auto& [A, B] = elems[i - 1];
-            xy_node(1, 2 * i - 1) = A.x;
-            xy_node(2, 2 * i - 1) = A.y;
-            xy_node(1, 2 * i) = B.x;
-            xy_node(2, 2 * i) = B.y;
-            nconn(1, i) = 2 * i - 1;
-            nconn(2, i) = 2 * i;
-            const double L = std::hypot(B.x - A.x, B.y - A.y);
-            dnorm(1, i) = (B.y - A.y) / L;
-            dnorm(2, i) = (A.x - B.x) / L;
-        }
-    }
-    Vec2 mid(int i) const
-    {
-        return {0.5 * (xy_node(1, 2 * i - 1) + xy_node(1, 2 * i)), 0.5 * (xy_node(2, 2 * i - 1) + xy_node(2, 2 * i))};
     }
 
     // Boundary values of a known state: displacement u(mid) and traction t(mid, n)
@@ -54,8 +30,8 @@ struct FieldModel {
                    const std::function<double(int, int)>& type_of)
     {
         for (int i = 1; i <= N; ++i) {
-            const Vec2 ui = u(mid(i));
-            const Vec2 ti = t(mid(i), {dnorm(1, i), dnorm(2, i)});
+            const Vec2 ui = u(col(i));
+            const Vec2 ti = t(col(i), nrm(i));
             for (int k = 1; k <= 2; ++k) {
                 const double uk = k == 1 ? ui.x : ui.y;
                 const double tk = k == 1 ? ti.x : ti.y;

@@ -19,6 +19,7 @@
 #include "fmm/interaction_lists.hpp"
 #include "fmm/upward.hpp"
 #include "tests/support/run_capture.hpp"
+#include "tests/support/segment_model.hpp"
 
 namespace crackbem {
 namespace {
@@ -30,23 +31,12 @@ constexpr double kAlpha = 1.0;
 // A circular plate outline (body inside, walked counter-clockwise) with
 // straight cracks inside, each face its own elements with coincident
 // midpoints; element i runs from node 2i-1 to node 2i.
-struct Model {
-    int N = 0;
-    Array2<double> xy_node, xy_col, dnorm;
-    Array2<int> nconn;
-    Array3<double> bc;
-    Array1<double> beta_ele;
+struct Model : test::SegmentModel {
     double xmax = 0, xmin = 0, ymax = 0, ymin = 0;
 
     Model(int n_outline, int n_cracks, int per_face, unsigned seed)
+        : SegmentModel(n_outline + 2 * n_cracks * per_face)
     {
-        N = n_outline + 2 * n_cracks * per_face;
-        xy_node = Array2<double>("xy_node", 2, 2 * N);
-        xy_col = Array2<double>("xy_col", 2, N);
-        dnorm = Array2<double>("dnorm", 2, N);
-        nconn = Array2<int>("nconn", 2, N);
-        bc = Array3<double>("bc", 2, 2, N);
-        beta_ele = Array1<double>("beta_ele", N);
         int e = 0;
         for (int i = 0; i < n_outline; ++i) {
             const double a1 = 2.0 * M_PI * i / n_outline, a2 = 2.0 * M_PI * (i + 1) / n_outline;
@@ -83,20 +73,7 @@ struct Model {
     }
     void set(int i, double x1, double y1, double x2, double y2, double tx, double ty)
     {
-        xy_node(1, 2 * i - 1) = x1;
-        xy_node(2, 2 * i - 1) = y1;
-        xy_node(1, 2 * i) = x2;
-        xy_node(2, 2 * i) = y2;
-        nconn(1, i) = 2 * i - 1;
-        nconn(2, i) = 2 * i;
-        const double L = std::hypot(x2 - x1, y2 - y1);
-        dnorm(1, i) = (y2 - y1) / L;
-        dnorm(2, i) = (x1 - x2) / L;
-        xy_col(1, i) = 0.5 * (x1 + x2);
-        xy_col(2, i) = 0.5 * (y1 + y2);
-        bc(1, 1, i) = tx;
-        bc(2, 1, i) = ty;
-        beta_ele(i) = L / kMu;
+        SegmentModel::set(i, {x1, y1}, {x2, y2}, tx, ty, kMu);
     }
 };
 
@@ -176,15 +153,12 @@ std::vector<double> dense_product(const Fmm& f, const std::vector<double>& x)
     ElementBlocks blocks;
     for (int i = 1; i <= m.N; ++i) {
         const int src = f.elem_perm(i);
-        const Vec2 A{m.xy_node(1, m.nconn(1, src)), m.xy_node(2, m.nconn(1, src))};
-        const Vec2 B{m.xy_node(1, m.nconn(2, src)), m.xy_node(2, m.nconn(2, src))};
-        const Vec2 n{m.dnorm(1, src), m.dnorm(2, src)};
-        const Vec2 Pj{m.xy_col(1, src), m.xy_col(2, src)};
+        const Vec2 Pj = m.col(src);
         for (int j = 1; j <= m.N; ++j) {
             const int e = f.elem_perm(j);
-            const Vec2 P{m.xy_col(1, e), m.xy_col(2, e)};
-            const std::array<Vec2, 2> dirs{Vec2{m.dnorm(1, e), m.dnorm(2, e)}, Vec2{}};
-            ELEMENT_INTEGRALS(P, A, B, n, dirs, 1, kMu, kNu, UForm::complex_variable, blocks);
+            const Vec2 P = m.col(e);
+            const std::array<Vec2, 2> dirs{m.nrm(e), Vec2{}};
+            ELEMENT_INTEGRALS(P, m.A(src), m.B(src), m.nrm(src), dirs, 1, kMu, kNu, UForm::complex_variable, blocks);
             apply_free_terms(e == src, P, Pj, blocks);
             const Block2 c =
                 system_coefficients(composite_blocks(blocks, kAlpha, m.beta_ele(e)), m.bc(1, 1, src), m.bc(2, 1, src));

@@ -11,6 +11,7 @@
 
 #include "fmm/build_quadtree.hpp"
 #include "fmm/upward.hpp"
+#include "tests/support/segment_model.hpp"
 
 namespace crackbem {
 namespace {
@@ -18,29 +19,29 @@ namespace {
 // Gauss-Legendre nodes and weights on [-1, 1] (Newton on P_n).
 void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w)
 {
-    x.assign(n, 0.0);
-    w.assign(n, 0.0);
-    for (int i = 0; i < n; ++i) {
-        double t = std::cos(M_PI * (i + 0.75) / (n + 0.5));
-        for (int it = 0; it < 100; ++it) {
-            double p0 = 1.0, p1 = t;
-            for (int k = 2; k <= n; ++k) {
-                const double p2 = ((2.0 * k - 1.0) * t * p1 - (k - 1.0) * p0) / k;
-                p0 = p1;
-                p1 = p2;
-            }
-            const double dp = n * (t * p1 - p0) / (t * t - 1.0);
-            const double dt = p1 / dp;
-            t -= dt;
-            if (std::abs(dt) < 1e-16) break;
-        }
+    // P_n(t) and its derivative, by the three-term recurrence.
+    auto legendre = [n](double t, double& p, double& dp) {
         double p0 = 1.0, p1 = t;
         for (int k = 2; k <= n; ++k) {
             const double p2 = ((2.0 * k - 1.0) * t * p1 - (k - 1.0) * p0) / k;
             p0 = p1;
             p1 = p2;
         }
-        const double dp = n * (t * p1 - p0) / (t * t - 1.0);
+        p = p1;
+        dp = n * (t * p1 - p0) / (t * t - 1.0);
+    };
+    x.assign(n, 0.0);
+    w.assign(n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        double t = std::cos(M_PI * (i + 0.75) / (n + 0.5));
+        double p = 0.0, dp = 1.0;
+        for (int it = 0; it < 100; ++it) {
+            legendre(t, p, dp);
+            const double dt = p / dp;
+            t -= dt;
+            if (std::abs(dt) < 1e-16) break;
+        }
+        legendre(t, p, dp);
         x[i] = t;
         w[i] = 2.0 / ((1.0 - t * t) * dp * dp);
     }
@@ -60,32 +61,11 @@ std::complex<double> power_term(std::complex<double> r, int j)
 }
 
 // A small model: element i from node 2i-1 to node 2i.
-struct Elements {
-    int N;
-    Array2<double> xy_node, dnorm;
-    Array2<int> nconn;
-    Array3<double> bc;
-    Array2<double> xy_col;
-    explicit Elements(int n)
-        : N(n), xy_node("xy_node", 2, 2 * n), dnorm("dnorm", 2, n), nconn("nconn", 2, n), bc("bc", 2, 2, n),
-          xy_col("xy_col", 2, n)
-    {
-    }
+struct Elements : test::SegmentModel {
+    using SegmentModel::SegmentModel;
     void set(int i, double x1, double y1, double x2, double y2, double type_x, double type_y)
     {
-        xy_node(1, 2 * i - 1) = x1;
-        xy_node(2, 2 * i - 1) = y1;
-        xy_node(1, 2 * i) = x2;
-        xy_node(2, 2 * i) = y2;
-        nconn(1, i) = 2 * i - 1;
-        nconn(2, i) = 2 * i;
-        const double L = std::hypot(x2 - x1, y2 - y1);
-        dnorm(1, i) = (y2 - y1) / L;
-        dnorm(2, i) = (x1 - x2) / L;
-        bc(1, 1, i) = type_x;
-        bc(2, 1, i) = type_y;
-        xy_col(1, i) = 0.5 * (x1 + x2);
-        xy_col(2, i) = 0.5 * (y1 + y2);
+        SegmentModel::set(i, {x1, y1}, {x2, y2}, type_x, type_y);
     }
 };
 
