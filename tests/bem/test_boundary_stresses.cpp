@@ -8,6 +8,7 @@
 
 #include "bem/boundary_stresses.hpp"
 #include "common/array.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace crackbem {
 namespace {
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SuccessorCase{"-0.0 equals 0.0", 1.0, -0.0, 4.0},
                       SuccessorCase{"one unit in the last digit of x is no match", std::nextafter(1.0, 2.0), 0.0, 2.0},
                       SuccessorCase{"one unit in the last digit of y is no match", 1.0, 5e-324, 2.0},
-                      SuccessorCase{"NaN is no match", 1.0, std::nan(""), 2.0}));
+                      SuccessorCase{"NaN is no match", 1.0, std::nan(""), 2.0}),
+    [](const ::testing::TestParamInfo<SuccessorCase>& p) { return test::case_name(p.param.what); });
 
 TEST(BoundaryStresses, SuccessorMayComeEarlierInElementOrder)
 {
@@ -179,7 +181,10 @@ TEST_P(UniformField, IsRecoveredOnAStraightLine)
 INSTANTIATE_TEST_SUITE_P(Cases, UniformField,
                          ::testing::Values(UniformCase{0.0, 1.0, 0.25, 1.0, -2.0, 0.5},
                                            UniformCase{0.6, 80.0, 0.3, 100.0, 40.0, -25.0},
-                                           UniformCase{2.3, 3.0, 0.23, -5.0, 7.0, 2.0}));
+                                           UniformCase{2.3, 3.0, 0.23, -5.0, 7.0, 2.0}),
+                         [](const ::testing::TestParamInfo<UniformCase>& p) {
+                             return test::numbered_case_name(p.index, "angle " + std::to_string(p.param.angle));
+                         });
 
 TEST(BoundaryStresses, LargeModelFindsTheSuccessorOfEveryElement)
 {

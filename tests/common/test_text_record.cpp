@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/text_record.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace crackbem {
 namespace {
@@ -73,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RealCase{123.456, "   123.456000000000     "},
                       RealCase{-2.5e-300, " -2.500000000000000E-300"},
                       RealCase{std::numeric_limits<double>::quiet_NaN(), "                     NaN"},
-                      RealCase{-std::numeric_limits<double>::infinity(), "               -Infinity"}));
+                      RealCase{-std::numeric_limits<double>::infinity(), "               -Infinity"}),
+    [](const ::testing::TestParamInfo<RealCase>& p) { return test::numbered_case_name(p.index, p.param.text); });
 
 TEST(FreeReal, RoundingDecidesTheForm)
 {

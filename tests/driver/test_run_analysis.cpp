@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run_fixture.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace crackbem::test {
 namespace {
@@ -136,7 +137,10 @@ TEST_P(StepCount, NonPositiveStepCountRunsOneStepAndEchoesAsRead)
 INSTANTIATE_TEST_SUITE_P(Counts, StepCount,
                          ::testing::Values(StepCountCase{"1, 1, 0", "  Number of propagation steps        =           0"},
                                            StepCountCase{"1, 1, -3", "  Number of propagation steps        =          -3"},
-                                           StepCountCase{"1, 1, 1", "  Number of propagation steps        =           1"}));
+                                           StepCountCase{"1, 1, 1", "  Number of propagation steps        =           1"}),
+                         [](const ::testing::TestParamInfo<StepCountCase>& p) {
+                             return test::numbered_case_name(p.index, std::string("counts ") + p.param.counts);
+                         });
 
 struct SolverCase {
     const char* size;
@@ -164,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         SolverCase{"11, 0, 2", "  Conventional BEM solver is used:", "  [test double] CBEM_SOLVE step           0"},
         SolverCase{"11, 0, -1", "  Conventional BEM solver is used:", "  [test double] CBEM_SOLVE step           0"},
         SolverCase{"11, 0, 1", "  Fast Multipole BEM solver is used:",
-                   "  [test double] FMM_SOLVE step           0"}));
+                   "  [test double] FMM_SOLVE step           0"}),
+    [](const ::testing::TestParamInfo<SolverCase>& p) {
+        return test::numbered_case_name(p.index, std::string("size ") + p.param.size);
+    });
 
 TEST(RunAnalysis, FastMultipoleEchoShowsLeafSizeTermsAndTolerance)
 {
@@ -271,7 +278,8 @@ TEST_P(FullDevice, AFailedWriteEndsTheRunWithAFailureStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FullDevice, ::testing::Values("output.dat", "output_propagation_animation.plt",
-                                                            "output_propagation_final.plt"));
+                                                            "output_propagation_final.plt"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return test::case_name(p.param); });
 
 struct BadInputCase {
     const char* name;

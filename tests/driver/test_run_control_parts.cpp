@@ -3,6 +3,7 @@
 #include "driver/fmm_defaults.hpp"
 #include "driver/input_header.hpp"
 #include "driver/run_log_lines.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace crackbem {
 namespace {
@@ -29,7 +30,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, PlaneStress,
                                            PlaneStressCase{" Plane Stress", false},
                                            PlaneStressCase{" Plane stress analysis", false},
                                            PlaneStressCase{"  Plane stress", false},
-                                           PlaneStressCase{"", false}));
+                                           PlaneStressCase{"", false}),
+                         [](const ::testing::TestParamInfo<PlaneStressCase>& p) {
+                             return test::numbered_case_name(p.index, p.param.line);
+                         });
 
 struct DefaultsCase {
     int N;
@@ -51,7 +55,10 @@ TEST_P(FmmDefaults, ComputedFromLeafSizeAndElementCount)
 
 INSTANTIATE_TEST_SUITE_P(Models, FmmDefaults,
                          ::testing::Values(DefaultsCase{100, 100, 100, 10000, 501},
-                                           DefaultsCase{3000, 400, 300, 30000, 6901}));
+                                           DefaultsCase{3000, 400, 300, 30000, 6901}),
+                         [](const ::testing::TestParamInfo<DefaultsCase>& p) {
+                             return "N_" + test::case_name(std::to_string(p.param.N));
+                         });
 
 TEST(FmmDefaults, KeptWhileTheModelGrowsExceptTheLeafListSize)
 {

@@ -12,6 +12,7 @@
 #include "common/run_files.hpp"
 #include "fmm/build_quadtree.hpp"
 #include "tests/support/run_capture.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace crackbem {
 namespace {
@@ -146,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CapacityCase{7, 2, 56, "nleafmx error", "Raise nleafmx in input\\.fmm \\(second record, value 3\\)"},
                       CapacityCase{7, 3, 55, "nwksz error", "Raise nwksz in input\\.fmm \\(second record, value 5\\)"},
                       CapacityCase{6, 2, 55, "ncellmx error", "Raise ncellmx in input\\.fmm \\(second record, value 2\\)"},
-                      CapacityCase{7, 2, 55, "nleafmx error", "Raise nleafmx in input\\.fmm \\(second record, value 3\\)"}));
+                      CapacityCase{7, 2, 55, "nleafmx error", "Raise nleafmx in input\\.fmm \\(second record, value 3\\)"}),
+    [](const ::testing::TestParamInfo<CapacityCase>& p) {
+        return test::numbered_case_name(p.index, p.param.message == nullptr ? "fits" : p.param.message);
+    });
 
 TEST(BuildQuadtree, PointsOnCentreLinesGoToTheLowerAndLeftChild)
 {

@@ -20,6 +20,7 @@
 #include "fmm/upward.hpp"
 #include "tests/support/run_capture.hpp"
 #include "tests/support/segment_model.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace crackbem {
 namespace {
@@ -370,7 +371,11 @@ TEST_P(DwnwrdIcell, SelfPairOutOfOrderEndsTheRunWithTheDiagnosticLine)
 
 INSTANTIATE_TEST_SUITE_P(Routines, DwnwrdIcell,
                          ::testing::Values(IcellCase{true, false}, IcellCase{false, false}, IcellCase{true, true},
-                                           IcellCase{false, true}));
+                                           IcellCase{false, true}),
+                         [](const ::testing::TestParamInfo<IcellCase>& p) {
+                             return std::string(p.param.lists ? "lists" : "scan") +
+                                    (p.param.drop_last ? "_leaf_missing" : "_leaves_exchanged");
+                         });
 
 }  // namespace
 }  // namespace crackbem

@@ -12,6 +12,7 @@
 #include "fmm/build_quadtree.hpp"
 #include "fmm/upward.hpp"
 #include "tests/support/segment_model.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace crackbem {
 namespace {
@@ -142,7 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
         // an end point on the centre
         SingleElementCase{0.25, 0.25, 0.45, 0.3, 0.25, 0.25, 2.0, 1.0, 0.3, 7.0},
         // vertical element, centre on its line
-        SingleElementCase{0.6, 0.1, 0.6, 0.4, 0.6, 0.7, 0.0, 2.0, 1.1, -0.2}));
+        SingleElementCase{0.6, 0.1, 0.6, 0.4, 0.6, 0.7, 0.0, 2.0, 1.1, -0.2}),
+    [](const ::testing::TestParamInfo<SingleElementCase>& p) {
+        const auto kind = [](double type) { return type == 1.0 ? "u" : "t"; };
+        return std::to_string(p.index) + "_" + kind(p.param.type_x) + kind(p.param.type_y);
+    });
 
 // A tree over scattered elements with random unknowns.
 struct TreeModel {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <tuple>
 
 #include "gmres_test_caller.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace crackbem::test {
 namespace {
@@ -65,7 +67,13 @@ TEST_P(GmresSolve, AgreesWithDirectSolve)
 INSTANTIATE_TEST_SUITE_P(AllVariants, GmresSolve,
                          ::testing::Combine(::testing::Values(0, 1, 2, 3), ::testing::Values(0, 1, 2, 3),
                                             ::testing::Values(0, 1), ::testing::Values(3, 12),
-                                            ::testing::Values(0, 1)));
+                                            ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<SolveCase>& p) {
+                             return "side" + std::to_string(std::get<0>(p.param)) + "_orth" +
+                                    std::to_string(std::get<1>(p.param)) + "_residual" +
+                                    std::to_string(std::get<2>(p.param)) + "_m" + std::to_string(std::get<3>(p.param)) +
+                                    "_guess" + std::to_string(std::get<4>(p.param));
+                         });
 
 // Non-zero scales: both backward errors take s_x |x| + s_0 as denominator.
 TEST(GmresSolveScaled, BackwardErrorsUseTheGivenScales)
