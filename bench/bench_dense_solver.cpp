@@ -14,7 +14,7 @@
 // time (assembly + DGESV). Each model runs in its own child process, so its
 // peak memory is its own.
 //
-// Usage: bench_dense_solver [N ...]
+// Usage: bench_dense_solver [N ...]   (N at least 20; --help for the usage)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bem/direct_2d_coefficients.hpp"
+#include "bench/bench_arguments.hpp"
 #include "bem/element_integrals.hpp"
 #include "common/lapack.hpp"
 #include "common/array.hpp"
@@ -204,10 +205,14 @@ void warm_up_blas()
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "Usage: bench_dense_solver [N ...]\n"
+    "Times the dense solve of an edge-cracked square plate of N elements (at least 20;\n"
+    "default 500 1000 2000 4000): kernel rate, assembly, DGESV, DGEMM rate, peak memory.\n";
+
 int main(int argc, char** argv)
 {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    std::vector<int> sizes = bench::parse_arguments(argc, argv, kUsage, 20, 1000);
     if (sizes.empty()) sizes = {500, 1000, 2000, 4000};
 
     if (openblas_get_config != nullptr) {
@@ -223,7 +228,6 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     for (int N : sizes) {
-        if (N < 20) continue;
         const pid_t pid = fork();
         if (pid == 0) {
             warm_up_blas();

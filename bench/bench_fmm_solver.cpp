@@ -9,6 +9,7 @@
 // resident memory is its own.
 //
 // Usage: bench_fmm_solver [largest N of the crack arrays] [largest N of the dense solve]
+// (--help for the usage)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 
 #include "bem/cbem_solve.hpp"
 #include "bem/prep_model.hpp"
+#include "bench/bench_arguments.hpp"
 #include "common/model.hpp"
 #include "common/record_reader.hpp"
 #include "common/run_files.hpp"
@@ -267,10 +269,17 @@ void run_model(const Model& m, int dense_limit)
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "Usage: bench_fmm_solver [largest N of the crack arrays] [largest N of the dense solve]\n"
+    "Times the fast multipole solve of crack arrays (N from 1000 up to the first number,\n"
+    "default 256000) and edge-cracked plates (N 1000 to 8000), and compares K_I with the\n"
+    "dense solve up to the second number (default 8000; 0: no dense solve).\n";
+
 int main(int argc, char** argv)
 {
-    const int largest = argc > 1 ? std::atoi(argv[1]) : 256000;
-    const int dense_limit = argc > 2 ? std::atoi(argv[2]) : 8000;
+    const std::vector<int> args = bench::parse_arguments(argc, argv, kUsage, 0, 2);
+    const int largest = args.size() > 0 ? args[0] : 256000;
+    const int dense_limit = args.size() > 1 ? args[1] : 8000;
     std::printf("settings: max_leaf_elems %d, max_level %d, num_terms = num_local_terms = %d, tol %.0e, restart %d\n",
                 kLeafElems, kMaxLevel, kTerms, kTol, kRestart);
     std::printf("%-19s %7s %9s %9s %6s %3s %9s %9s %8s %10s\n", "model", "N", "product", "us/elem", "iters", "st",
