@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,22 @@ TEST(RunAnalysis, MissingInputFileCreatesNoOutputFile)
                               "output_propagation_animation.plt"})
             EXPECT_FALSE(r->exists(f)) << f;
         EXPECT_TRUE(r->console.empty());
+    }
+}
+
+// Output files of an earlier run stay as they were when an input is missing.
+TEST(RunAnalysis, MissingInputFileLeavesEarlierOutputFilesAsTheyWere)
+{
+    const char* outputs[] = {"output.dat", "output_field.plt", "output_propagation_final.plt",
+                             "output_propagation_animation.plt"};
+    const auto earlier_run = [&] {
+        for (const char* f : outputs) std::ofstream(f) << "earlier " << f << "\n";
+    };
+    PlateInput in;
+    for (const RunOutcome& r : {run_analysis("keep_nofmm", in.text(), "", earlier_run),
+                                run_analysis("keep_nodat", "", default_fmm(), earlier_run)}) {
+        EXPECT_EQ(r.status, 1);
+        for (const char* f : outputs) EXPECT_EQ(r.file(f), std::vector<std::string>{std::string("earlier ") + f}) << f;
     }
 }
 
