@@ -33,9 +33,9 @@ inline std::vector<int> parse_arguments(int argc, char** argv, const char* usage
         char* end = nullptr;
         errno = 0;
         const long v = std::strtol(argv[i], &end, 10);
-        if (arg.empty() || *end != '\0' || errno != 0 || v < min_value || v > 1000000000L)
-            refuse("unknown argument '" + arg + "' (a whole number of at least " + std::to_string(min_value) +
-                   " is expected)");
+        if (arg.empty() || *end != '\0' || errno != 0 || v > 1000000000L)
+            refuse("unknown argument '" + arg + "' (whole numbers are expected)");
+        if (v < min_value) refuse("argument '" + arg + "' is below " + std::to_string(min_value));
         if (static_cast<int>(values.size()) == max_count)
             refuse("too many arguments (at most " + std::to_string(max_count) + ")");
         values.push_back(static_cast<int>(v));

@@ -20,7 +20,7 @@ fi
 for arg in --nosuch 12abc -5; do
   "$exe" "$arg" >"$out" 2>"$err"
   status=$?
-  if [ "$status" != 2 ] || [ -s "$out" ] || ! grep -qF "unknown argument '$arg'" "$err" ||
+  if [ "$status" != 2 ] || [ -s "$out" ] || ! grep -qF "argument '$arg'" "$err" ||
      ! grep -q '^Usage: ' "$err"; then
     echo "$arg: status $status, expected 2, the fault and the usage on standard error only"
     cat "$out" "$err"; fail=1
