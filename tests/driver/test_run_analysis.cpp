@@ -309,6 +309,20 @@ INSTANTIATE_TEST_SUITE_P(
                                      "crackbem: cannot open input.dat in the working directory: it is a directory"}),
     [](const ::testing::TestParamInfo<UnreadableCase>& i) { return std::string(i.param.name); });
 
+// input.dat without line ends (linked to /dev/zero): refused at the line
+// limit, after the banner.
+TEST(RunAnalysis, AnInputWithoutLineEndsIsRefusedAtTheLineLimit)
+{
+    const RunOutcome r = run_analysis("zeros", "", default_fmm(),
+                                      [] { std::filesystem::create_symlink("/dev/zero", "input.dat"); });
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.error.size(), 1u);
+    EXPECT_EQ(r.error[0], "crackbem: input.dat, title record, line 1: the line is longer than 1048576 characters");
+    ASSERT_FALSE(r.output_dat.empty());
+    EXPECT_EQ(r.output_dat[0], std::string(79, '-'));
+    EXPECT_EQ(r.output_dat.back(), r.error[0]);
+}
+
 // An interrupted run keeps its log up to the last completed step.
 TEST(RunAnalysis, TheLogSurvivesARunStoppedInAStep)
 {
