@@ -88,7 +88,10 @@ bool RecordReader::open(const std::string& path, std::string* why)
     errno = 0;
     auto file = std::make_unique<std::ifstream>(path);
     if (!*file) {
-        if (why != nullptr) *why = errno == ENOENT ? "" : errno != 0 ? std::strerror(errno) : "it cannot be opened";
+        if (why != nullptr) {
+            if (errno == ENOENT) *why = "";
+            else *why = errno != 0 ? std::strerror(errno) : "it cannot be opened";
+        }
         return false;
     }
     own_ = std::move(file);

@@ -16,10 +16,10 @@
 // with its own message.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <initializer_list>
 #include <istream>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>

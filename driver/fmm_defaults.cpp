@@ -51,9 +51,9 @@ struct Size {
                  " elements is too large for the fast multipole solver: " + need + " (at most " +
                  std::to_string((INT_MAX - 4LL) / 2) + " elements)");
     }
-    fail_run("input.fmm: nleafmx = " + std::to_string(nleafmx) + " is too large for the fast multipole solver with N = " +
-             std::to_string(N) + " elements: " + need + "; set nleafmx (second record, value 3) to at most " +
-             std::to_string((INT_MAX - n_part) / 3));
+    fail_run("input.fmm: nleafmx = " + std::to_string(nleafmx) +
+             " is too large for the fast multipole solver with N = " + std::to_string(N) + " elements: " + need +
+             "; set nleafmx (second record, value 3) to at most " + std::to_string((INT_MAX - n_part) / 3));
 }
 
 }  // namespace
