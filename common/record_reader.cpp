@@ -3,7 +3,10 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
 
 #include "common/run_end.hpp"
 
@@ -38,6 +41,11 @@ bool parse_integer_token(std::string_view token, int& value)
 
 bool parse_real_token(std::string_view token, double& value)
 {
+    return scan_real_token(token, value) == RealToken::ok;
+}
+
+RealToken scan_real_token(std::string_view token, double& value)
+{
     // [sign] (digits [. [digits]] | . digits) [(E|e|D|d) [sign] digits]
     std::string s(token);
     std::size_t i = 0;
@@ -48,29 +56,45 @@ bool parse_real_token(std::string_view token, double& value)
         ++i;
         while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++mantissa_digits;
     }
-    if (mantissa_digits == 0) return false;
+    if (mantissa_digits == 0) return RealToken::bad_form;
     if (i < s.size()) {
         char& e = s[i];
-        if (e != 'E' && e != 'e' && e != 'D' && e != 'd') return false;
+        if (e != 'E' && e != 'e' && e != 'D' && e != 'd') return RealToken::bad_form;
         e = 'E';
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        if (!all_digits(std::string_view(s).substr(i))) return false;
+        if (!all_digits(std::string_view(s).substr(i))) return RealToken::bad_form;
     }
-    value = std::strtod(s.c_str(), nullptr);
-    return true;
+    errno = 0;
+    const double v = std::strtod(s.c_str(), nullptr);
+    // Overflow gives an infinity; underflow a tiny or zero value, which is kept.
+    if (errno == ERANGE && std::isinf(v)) return RealToken::overflow;
+    value = v;
+    return RealToken::ok;
 }
 
 RecordReader::RecordReader(std::string file_name) : file_name_(std::move(file_name)) {}
 
-bool RecordReader::open(const std::string& path)
+bool RecordReader::open(const std::string& path, std::string* why)
 {
-    own_ = std::make_unique<std::ifstream>(path);
-    if (!*own_) {
-        own_.reset();
-        in_ = nullptr;
+    own_.reset();
+    in_ = nullptr;
+    // A directory opens as a stream but cannot be read: refuse it here.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (why != nullptr) *why = "it is a directory";
         return false;
     }
+    errno = 0;
+    auto file = std::make_unique<std::ifstream>(path);
+    if (!*file) {
+        if (why != nullptr) {
+            if (errno == ENOENT) *why = "";
+            else *why = errno != 0 ? std::strerror(errno) : "it cannot be opened";
+        }
+        return false;
+    }
+    own_ = std::move(file);
     in_ = own_.get();
     line_number_ = 0;
     return true;
@@ -83,9 +107,28 @@ void RecordReader::attach(std::istream& in)
     line_number_ = 0;
 }
 
-bool RecordReader::next_line(std::string& line)
+bool RecordReader::next_line(std::string_view record, std::string& line)
 {
-    if (in_ == nullptr || !std::getline(*in_, line)) return false;
+    if (in_ == nullptr) return false;
+    line.clear();
+    // Character by character, so that a line without end stops at the
+    // limit instead of taking all memory.
+    bool any = false;
+    for (int c = in_->get(); c != std::char_traits<char>::eof(); c = in_->get()) {
+        any = true;
+        if (c == '\n') break;
+        if (line.size() == kMaxLineLength) {
+            ++line_number_;
+            fail(record, "the line is longer than " + std::to_string(kMaxLineLength) + " characters");
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    // A failing read is not the end of the file.
+    if (in_->bad()) {
+        ++line_number_;
+        fail(record, "read error");
+    }
+    if (!any) return false;
     ++line_number_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
@@ -100,7 +143,7 @@ void RecordReader::fail(std::string_view record, const std::string& what) const
 std::string RecordReader::read_text_line(std::string_view record)
 {
     std::string line;
-    if (!next_line(line)) fail(record, "end of file, the line is missing");
+    if (!next_line(record, line)) fail(record, "end of file, the line is missing");
     line.resize(78, ' ');
     line.resize(80, ' ');
     return line;
@@ -109,7 +152,7 @@ std::string RecordReader::read_text_line(std::string_view record)
 void RecordReader::skip_line(std::string_view record)
 {
     std::string line;
-    if (!next_line(line)) fail(record, "end of file, the line is missing");
+    if (!next_line(record, line)) fail(record, "end of file, the line is missing");
 }
 
 void RecordReader::read(std::string_view record, std::initializer_list<RecordItem> items)
@@ -124,7 +167,7 @@ void RecordReader::read(std::string_view record, std::initializer_list<RecordIte
     // that opens the record, leave an empty value.
     bool after_comma = true;
     while (item != items.end()) {
-        if (!next_line(line)) fail(record, "end of file before the record is complete");
+        if (!next_line(record, line)) fail(record, "end of file before the record is complete");
         std::size_t i = 0;
         while (item != items.end()) {
             while (i < line.size() && is_blank(line[i])) ++i;
@@ -140,8 +183,10 @@ void RecordReader::read(std::string_view record, std::initializer_list<RecordIte
             const std::string token = line.substr(i, j - i);
             if (int* t = item->int_target()) {
                 if (!parse_integer_token(token, *t)) fail(record, "'" + token + "' is not an integer");
-            } else if (!parse_real_token(token, *item->real_target())) {
-                fail(record, "'" + token + "' is not a real number");
+            } else {
+                const RealToken r = scan_real_token(token, *item->real_target());
+                if (r == RealToken::bad_form) fail(record, "'" + token + "' is not a real number");
+                if (r == RealToken::overflow) fail(record, "'" + token + "' is beyond the range of a real number");
             }
             ++item;
             after_comma = false;

@@ -9,9 +9,14 @@
 // commas are refused.
 //
 // A record that cannot be read ends the run with a message naming the file,
-// the record, the line and the offending token.
+// the record, the line and the offending token. A real token beyond the
+// range of double precision is refused (a value that underflows is taken
+// as the nearest double, zero included). A line longer than
+// kMaxLineLength characters is refused, and so is a failing read, each
+// with its own message.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <initializer_list>
 #include <istream>
@@ -20,6 +25,9 @@
 #include <string_view>
 
 namespace crackbem {
+
+// Longest line the reader takes, far above any record of the input files.
+inline constexpr std::size_t kMaxLineLength = 1 << 20;
 
 // A target of one item of a free-format record.
 class RecordItem {
@@ -38,8 +46,10 @@ class RecordReader {
 public:
     explicit RecordReader(std::string file_name);
 
-    // Opens the file; false when it cannot be opened.
-    bool open(const std::string& path);
+    // Opens the file for reading; false when it does not exist or cannot be
+    // read (a directory, no permission), with the reason in `why` (left
+    // empty when the file does not exist).
+    bool open(const std::string& path, std::string* why = nullptr);
     // Reads from a stream the caller owns (tests).
     void attach(std::istream& in);
 
@@ -51,21 +61,29 @@ public:
     void read(std::string_view record, std::initializer_list<RecordItem> items);
 
     // Number of the last line read (1-based; 0 before the first).
-    int line_number() const { return line_number_; }
+    std::int64_t line_number() const { return line_number_; }
     const std::string& file_name() const { return file_name_; }
 
 private:
-    bool next_line(std::string& line);
+    // The next line into `line`; false at the end of the file. A read that
+    // fails, or a line beyond kMaxLineLength, ends the run.
+    bool next_line(std::string_view record, std::string& line);
     [[noreturn]] void fail(std::string_view record, const std::string& what) const;
 
     std::string file_name_;
     std::unique_ptr<std::ifstream> own_;
     std::istream* in_ = nullptr;
-    int line_number_ = 0;
+    std::int64_t line_number_ = 0;
 };
 
 // Token checks, shared with the tests: whole-token integer and real forms.
+// Both refuse a value their type cannot hold.
 bool parse_integer_token(std::string_view token, int& value);
 bool parse_real_token(std::string_view token, double& value);
+
+// Why a token is not a real: its form, or a magnitude beyond double
+// precision.
+enum class RealToken { ok, bad_form, overflow };
+RealToken scan_real_token(std::string_view token, double& value);
 
 }  // namespace crackbem

@@ -73,11 +73,15 @@ std::string free_integer_item(long long value) { return right_justify(std::to_st
 std::string free_real_item(double value)
 {
     if (!std::isfinite(value)) return non_finite_text(value, 24);
-    // Decide the form from the value rounded to 15 significant digits.
+    // Fixed point when the value itself lies in [0.1, 1e15) and so does its
+    // rounding to 15 significant digits, which the fixed form shows: a
+    // value just below 0.1 keeps the exponent form although it rounds to
+    // 0.1, and one just below 1e15 that rounds to 1e15 takes it too.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", value);
     const int e10 = std::atoi(std::strchr(buf, 'e') + 1);
-    if (value != 0.0 && e10 >= -1 && e10 <= 14) {
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 0.1 && magnitude < 1e15 && e10 >= -1 && e10 <= 14) {
         std::snprintf(buf, sizeof buf, "%.*f", 14 - e10, value);
         std::string s(buf);
         if (e10 == 14) s += '.';

@@ -4,10 +4,10 @@
 // whole, one blank before a text item that follows a number, none between
 // two text items; integers right-justified in 12 columns; reals in 24
 // columns (fixed point with 15 significant digits and five trailing blanks
-// for 0.1 <= |x| < 1e15, otherwise d.ddddddddddddddd, E, sign and a
-// three-digit exponent); a record without items is an empty line; an item
-// that would pass column 80 starts a new line, which again begins with one
-// blank.
+// for 0.1 <= |x| < 1e15, the form chosen from the value itself, otherwise
+// d.ddddddddddddddd, E, sign and a three-digit exponent); a record without
+// items is an empty line; an item that would pass column 80 starts a new
+// line, which again begins with one blank.
 //
 // Fixed-format fields: integers right-justified in w columns, exponent
 // fields 0.ddd...E+ee (or D), fixed-point fields, text fields; a value too

@@ -6,11 +6,13 @@
 namespace crackbem {
 
 // Replaces ncellmx, nleafmx and nwksz when they are <= 0, from
-// max_leaf_elems and the element count N, in 32-bit integer arithmetic
-// with truncating division; always recomputes leaf_list_size for N.
-// A default that does not fit a 32-bit integer ends the run, and so does
-// max_leaf_elems <= 0 while ncellmx or nleafmx is due.
-void SET_FMM_DEFAULTS(int N, FmmSettings& s);
+// max_leaf_elems and the element count N, with truncating division; always
+// recomputes leaf_list_size for N. The sizes are formed without overflow.
+// max_leaf_elems <= 0 while ncellmx or nleafmx is due ends the run.
+// When the fast multipole solver runs, a size that does not fit a 32-bit
+// integer ends the run with its true value; otherwise the sizes are never
+// used and one beyond 32 bits is kept as the largest 32-bit integer.
+void SET_FMM_DEFAULTS(int N, FmmSettings& s, bool fast_multipole);
 
 // The check of max_leaf_elems made at start-up, before any division.
 void check_fmm_default_divisor(const FmmSettings& s);

@@ -12,6 +12,7 @@
 #include "common/record_reader.hpp"
 #include "common/run_end.hpp"
 #include "common/run_files.hpp"
+#include "common/run_log.hpp"
 #include "driver/calc_sif.hpp"
 #include "driver/check_boundary_reach.hpp"
 #include "driver/crack_increment.hpp"
@@ -40,10 +41,15 @@ struct OpenFiles {
     std::ofstream animation_plt;
 };
 
-// A missing input file ends the run before any output file exists.
-[[noreturn]] void missing_input(const char* name)
+// An input file that is missing or cannot be read ends the run before any
+// output file exists.
+void open_input(RecordReader& reader, const char* name)
 {
-    std::cerr << "crackbem: cannot open " << name << " in the working directory" << std::endl;
+    std::string why;
+    if (reader.open(name, &why)) return;
+    std::cerr << "crackbem: cannot open " << name << " in the working directory";
+    if (!why.empty()) std::cerr << ": " << why;
+    std::cerr << std::endl;
     stop_run(kFailureStatus);
 }
 
@@ -55,8 +61,8 @@ void create_output(std::ofstream& out, const char* name)
 
 void open_run_files(OpenFiles& files)
 {
-    if (!files.input_fmm.open("input.fmm")) missing_input("input.fmm");
-    if (!files.input_dat.open("input.dat")) missing_input("input.dat");
+    open_input(files.input_fmm, "input.fmm");
+    open_input(files.input_dat, "input.dat");
     RunFiles& f = run_files();
     f.input_fmm = &files.input_fmm;
     f.input_dat = &files.input_dat;
@@ -96,6 +102,13 @@ void drop_stopped_tips(CrackTipTable& tips, int& ncracktip, int ncracktipnew, in
     ncracktip = ncracktipnew;
 }
 
+// Puts the log and the Tecplot files on disk, so that an interrupted run
+// keeps what it has written; a failed write ends the run.
+void flush_log()
+{
+    if (!flush_run_files()) stop_run(kFailureStatus);
+}
+
 [[noreturn]] void end_run(double cpu_start, double wall_start)
 {
     write_time_line(process_cpu_seconds() - cpu_start, wall_clock_seconds() - wall_start);
@@ -129,6 +142,7 @@ void RUN_ANALYSIS()
     check_fmm_default_divisor(fmm);
     if (h.isolver == 1) CHECK_FMM_SETTINGS(fmm.max_level, fmm.num_terms, fmm.num_local_terms, fmm.restart);
     write_solver_echo(h.isolver, fmm);
+    flush_log();
 
     const int NF = h.NF;
     Array2<double> xy_field("xy_field", 2, NF);
@@ -144,7 +158,8 @@ void RUN_ANALYSIS()
 
     for (int istep = 0; istep < nstep; ++istep) {
         write_step_heading(istep);
-        SET_FMM_DEFAULTS(N, fmm);
+        flush_log();
+        SET_FMM_DEFAULTS(N, fmm, h.isolver == 1);
 
         model.allocate(N);
         if (istep > 0) {
@@ -237,6 +252,7 @@ void RUN_ANALYSIS()
         g = GrowingTips();
         model.release();
         write_step_footer();
+        flush_log();
     }
     end_run(cpu_start, wall_start);
 }

@@ -1,5 +1,6 @@
 #include "gmres/gmres.hpp"
 
+#include <climits>
 #include <cmath>
 
 #include "common/run_log.hpp"
@@ -91,7 +92,8 @@ bool first_call_checks(int n, int nl, int& m, int LWORK, View1<int> request, Vie
     }
 
     gmres_saved_state().first_call_flag = 1;
-    info(3) = static_cast<int>(lwork_min);
+    // A need beyond 32 bits (m lowered to fit) shows as the largest value.
+    info(3) = lwork_min > INT_MAX ? INT_MAX : static_cast<int>(lwork_min);
 
     const int history_unit = int_settings(3);
     if (history_unit != 0) {

@@ -560,6 +560,26 @@ void on_check_precond_norm(Call& c)
 
 // ---------------------------------------------------------------- restart
 
+// The residual that would start the new cycle is exactly zero: x0, the
+// iterate of the finished cycles, solves the system, and the solve ends
+// with it, converged whatever the tolerance, as a zero initial residual
+// does (1/beta would fill the next cycle with NaN).
+void finish_exact(Call& c)
+{
+    c.s.step_index = 0;  // it = restart_count * m, the steps made
+    const int it = c.iteration();
+    c.info(1) = 0;
+    c.info(2) = it;
+    c.error_estimates(1) = 0.0;
+    c.error_estimates(2) = 0.0;
+    const int history = c.history_unit();
+    if (history != 0) {
+        write_gmres_lines(history, gmres_converged_lines());
+        write_gmres_lines(history, gmres_summary_lines(0.0, 0.0, 0, it));
+    }
+    finish(c);
+}
+
 void restart_true_residual(Call& c)
 {
     copy(c.wk.wk_x(), c.wk.wk_w());
@@ -573,6 +593,11 @@ void restart_recurrence_residual(Call& c)
 {
     const int m = c.wk.m();
     const double beta = std::fabs(c.g(m + 1));
+    // A zero estimate says x_m may be exact: the true residual decides.
+    if (beta == 0.0) {
+        restart_true_residual(c);
+        return;
+    }
     for (int i = m; i >= 1; --i) {
         c.g(i) = 0.0;
         rotate(c.g(i), c.g(i + 1), c.wk.cos()(i), -c.wk.sin()(i));
@@ -625,7 +650,15 @@ void on_restart_product(Call& c)
 
 void on_restart_left_precond(Call& c) { ask_restart_residual_norm(c); }
 
-void on_restart_residual_norm(Call& c) { start_cycle(c, std::sqrt(c.dot_result())); }
+void on_restart_residual_norm(Call& c)
+{
+    const double beta = std::sqrt(c.dot_result());
+    if (beta == 0.0) {
+        finish_exact(c);
+        return;
+    }
+    start_cycle(c, beta);
+}
 
 void next_step(Call& c)
 {

@@ -4,7 +4,8 @@
 #   run_case.sh <crackbem> <case folder> <scratch directory>
 #
 # The case folder holds the inputs (input.dat, input.fmm; either may be left
-# out to test a missing file) and expected/:
+# out to test a missing file, or be a directory), optionally `args` (the
+# command-line arguments, one line, split at blanks) and expected/:
 #   expected/status          the exit status (0 when absent)
 #   expected/<file>          the whole file, compared exactly
 #   expected/<file>.lines    lines that must appear in <file>, in this order
@@ -16,10 +17,12 @@ exe=$1 case_dir=$2 scratch=$3
 
 rm -rf "$scratch" && mkdir -p "$scratch" || exit 2
 for f in input.dat input.fmm; do
-  [ -f "$case_dir/$f" ] && cp "$case_dir/$f" "$scratch/"
+  [ -e "$case_dir/$f" ] && cp -r "$case_dir/$f" "$scratch/"
 done
+args=()
+[ -f "$case_dir/args" ] && read -r -a args <"$case_dir/args"
 cd "$scratch" || exit 2
-"$exe" >stdout 2>stderr
+"$exe" "${args[@]}" >stdout 2>stderr
 status=$?
 
 fail=0

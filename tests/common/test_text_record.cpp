@@ -74,14 +74,23 @@ INSTANTIATE_TEST_SUITE_P(
                       RealCase{123.456, "   123.456000000000     "},
                       RealCase{-2.5e-300, " -2.500000000000000E-300"},
                       RealCase{std::numeric_limits<double>::quiet_NaN(), "                     NaN"},
-                      RealCase{-std::numeric_limits<double>::infinity(), "               -Infinity"}),
+                      RealCase{-std::numeric_limits<double>::infinity(), "               -Infinity"},
+                      // The edges of the fixed form, decided by the value itself.
+                      RealCase{-0.1, " -0.100000000000000     "},
+                      RealCase{0.09999999999999999, "  9.999999999999999E-002"},
+                      RealCase{-0.09999999999999999, " -9.999999999999999E-002"},
+                      RealCase{0.09999999999999995, "  9.999999999999995E-002"},
+                      RealCase{999999999999999.4, "   999999999999999.     "},
+                      RealCase{-999999999999999.9, " -9.999999999999999E+014"},
+                      RealCase{-1e15, " -1.000000000000000E+015"}),
     [](const ::testing::TestParamInfo<RealCase>& p) { return test::numbered_case_name(p.index, p.param.text); });
 
-TEST(FreeReal, RoundingDecidesTheForm)
+TEST(FreeReal, TheValueAndItsRoundingDecideTheForm)
 {
-    // 0.0999999999999999999 rounds to 0.1 at 15 digits: fixed form.
-    EXPECT_EQ(free_real_item(0.09999999999999999), "  0.100000000000000     ");
-    // Just below 1e15 rounds up to 1e15 at 15 digits: exponent form.
+    // Below 0.1, although it rounds to 0.1 at 15 digits: exponent form.
+    EXPECT_EQ(free_real_item(0.09999999999999999), "  9.999999999999999E-002");
+    // Just below 1e15 rounds up to 1e15 at 15 digits, which the fixed form
+    // cannot show: exponent form.
     EXPECT_EQ(free_real_item(999999999999999.9), "  9.999999999999999E+014");
 }
 

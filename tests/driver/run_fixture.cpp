@@ -34,7 +34,8 @@ bool RunOutcome::exists(const std::string& name) const
 }
 
 RunOutcome run_analysis(const std::string& name, const std::string& input_dat, const std::string& input_fmm,
-                        const std::function<void()>& prepare, const std::string& amplitude)
+                        const std::function<void()>& prepare, const std::string& amplitude,
+                        const std::vector<std::string>& args, const std::string& terminate_step)
 {
     namespace fs = std::filesystem;
     RunOutcome out;
@@ -57,7 +58,10 @@ RunOutcome run_analysis(const std::string& name, const std::string& input_dat, c
     }
     std::string command = "cd '" + dir.string() + "' && ";
     if (!amplitude.empty()) command += "CRACKBEM_DOUBLE_AMPLITUDE=" + amplitude + " ";
-    command += "'" CRACKBEM_DOUBLE_EXE "' >console.txt 2>error.txt";
+    if (!terminate_step.empty()) command += "CRACKBEM_DOUBLE_TERMINATE_STEP=" + terminate_step + " ";
+    command += "'" CRACKBEM_DOUBLE_EXE "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " >console.txt 2>error.txt";
     const int status = std::system(command.c_str());
     out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     out.console = read_lines(dir / "console.txt");

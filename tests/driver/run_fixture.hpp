@@ -25,9 +25,12 @@ struct RunOutcome {
 // Writes the given input files (an empty text leaves that file out), runs
 // the analysis and collects the outcome.
 // `prepare`, when given, runs in the directory before the analysis starts.
-// `amplitude` sets the crack opening of the solver double.
+// `amplitude` sets the crack opening of the solver double; `args` are
+// passed on the command line; `terminate_step`, when given, stops the run
+// by SIGTERM in the solve of that step.
 RunOutcome run_analysis(const std::string& name, const std::string& input_dat, const std::string& input_fmm,
-                        const std::function<void()>& prepare = {}, const std::string& amplitude = "");
+                        const std::function<void()>& prepare = {}, const std::string& amplitude = "",
+                        const std::vector<std::string>& args = {}, const std::string& terminate_step = "");
 
 // An 11-element plate 2 x 2 with an edge crack of length 1 along +x from
 // the middle of its left edge; three elements per crack face; one tip.

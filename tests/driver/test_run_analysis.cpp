@@ -279,6 +279,110 @@ TEST(RunAnalysis, MissingInputFileLeavesEarlierOutputFilesAsTheyWere)
     }
 }
 
+const char* const kOutputFiles[] = {"output.dat", "output_field.plt", "output_propagation_final.plt",
+                                    "output_propagation_animation.plt"};
+
+// Any argument: one usage line, status 2, no file opened or created.
+class Arguments : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(Arguments, AreRefusedBeforeAnyFileIsOpened)
+{
+    PlateInput in;
+    const RunOutcome r = run_analysis("args", in.text(), default_fmm(), {}, "", GetParam());
+    EXPECT_EQ(r.status, 2);
+    ASSERT_EQ(r.error.size(), 1u);
+    EXPECT_EQ(r.error[0],
+              "usage: crackbem (no arguments; run it in the directory that holds input.dat and input.fmm)");
+    EXPECT_TRUE(r.console.empty());
+    for (const char* f : kOutputFiles) EXPECT_FALSE(r.exists(f)) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, Arguments,
+                         ::testing::Values(std::vector<std::string>{"--help"}, std::vector<std::string>{"-h"},
+                                           std::vector<std::string>{"input.dat"}, std::vector<std::string>{""},
+                                           std::vector<std::string>{"a", "b"}));
+
+// An input that exists but cannot be read is refused as a missing one is.
+struct UnreadableCase {
+    const char* name;
+    const char* directory;  // made a directory in place of this input
+    const char* message;
+};
+
+class UnreadableInput : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableInput, EndsTheRunBeforeAnyOutputFile)
+{
+    PlateInput in;
+    const std::string dir = GetParam().directory;
+    const RunOutcome r = run_analysis(GetParam().name, dir == "input.dat" ? "" : in.text(),
+                                      dir == "input.fmm" ? "" : default_fmm(),
+                                      [&] { std::filesystem::create_directory(dir); });
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.error.size(), 1u);
+    EXPECT_EQ(r.error[0], GetParam().message);
+    EXPECT_TRUE(r.console.empty());
+    for (const char* f : kOutputFiles) EXPECT_FALSE(r.exists(f)) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, UnreadableInput,
+    ::testing::Values(UnreadableCase{"fmmdir", "input.fmm",
+                                     "crackbem: cannot open input.fmm in the working directory: it is a directory"},
+                      UnreadableCase{"datdir", "input.dat",
+                                     "crackbem: cannot open input.dat in the working directory: it is a directory"}),
+    [](const ::testing::TestParamInfo<UnreadableCase>& i) { return std::string(i.param.name); });
+
+// input.dat without line ends (linked to /dev/zero): refused at the line
+// limit, after the banner.
+TEST(RunAnalysis, AnInputWithoutLineEndsIsRefusedAtTheLineLimit)
+{
+    const RunOutcome r = run_analysis("zeros", "", default_fmm(),
+                                      [] { std::filesystem::create_symlink("/dev/zero", "input.dat"); });
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.error.size(), 1u);
+    EXPECT_EQ(r.error[0], "crackbem: input.dat, title record, line 1: the line is longer than 1048576 characters");
+    ASSERT_FALSE(r.output_dat.empty());
+    EXPECT_EQ(r.output_dat[0], std::string(79, '-'));
+    EXPECT_EQ(r.output_dat.back(), r.error[0]);
+}
+
+// An interrupted run keeps its log up to the last completed step.
+TEST(RunAnalysis, TheLogSurvivesARunStoppedInAStep)
+{
+    PlateInput in;
+    in.counts = "1, 1, 3";
+    const RunOutcome r = run_analysis("terminated", in.text(), default_fmm(), {}, "", {}, "1");
+    EXPECT_NE(r.status, 0);
+    for (const Strings* lines : {&r.output_dat, &r.console}) {
+        ASSERT_GE(lines->size(), 12u);
+        EXPECT_EQ((*lines)[0], std::string(79, '-'));
+        const std::size_t heading0 = find_line(*lines, kHeading0);
+        const std::size_t footer0 = find_line(*lines, kFooter, heading0);
+        const std::size_t heading1 = find_line(*lines, kHeading1, footer0);
+        EXPECT_LT(heading1, lines->size());
+        EXPECT_EQ(count_lines(*lines, kFooter), 1);
+    }
+    EXPECT_FALSE(r.file("output_propagation_animation.plt").empty());
+}
+
+// Fast multipole capacities are not checked on conventional runs.
+class UnusedFmmLimits : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UnusedFmmLimits, RefuseNothingOnAConventionalRun)
+{
+    PlateInput in;
+    in.counts = "1, 1, 1";
+    const RunOutcome r = run_analysis("unusedlimits", in.text(), std::string("10, 8, 20, 20, 1.0e-6\n") + GetParam());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.error.empty());
+    EXPECT_EQ(count_lines(r.output_dat, kFooter), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, UnusedFmmLimits,
+                         ::testing::Values("0 100 800000000 50 100\n", "0 100 300000000 50 0\n",
+                                           "0, 0, 200, 20, 0\n"));
+
 class FullDevice : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FullDevice, AFailedWriteEndsTheRunWithAFailureStatus)
@@ -352,6 +456,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "crackbem: input.dat, crack-tip record 1, line 35: end of file before the record is complete"},
         BadInputCase{"fmmtoken", PlateInput(), "10, 8, 20, 20, 1.0e-6\n0, 0, x, 50, 0\n",
                      "crackbem: input.fmm, fmm limit record, line 2: 'x' is not an integer"},
+        BadInputCase{"realoverflow", with_material("210000.0, 0.3, 1e400"), default_fmm(),
+                     "crackbem: input.dat, material record, line 4: '1e400' is beyond the range of a real number"},
+        BadInputCase{"leaflist", with_size("11, 0, 1"), "10, 8, 20, 20, 1.0e-6\n0, 100, 800000000, 50, 100\n",
+                     "crackbem: input.fmm: nleafmx = 800000000 is too large for the fast multipole solver with "
+                     "N = 11 elements: its leaf list needs 3*nleafmx + 2*N + 1 = 2400000023 entries, more than "
+                     "2147483647; set nleafmx (second record, value 3) to at most 715827874"},
+        BadInputCase{"workspace", with_size("11, 0, 1"), "303700050, 8, 20, 20, 1.0e-6\n0, 0, 200, 20, 0\n",
+                     "crackbem: input.fmm: the default nwksz = nleafmx*max_leaf_elems^2 = 18446744074000500000 "
+                     "does not fit a 32-bit integer; set nwksz in the second record or lower max_leaf_elems"},
         BadInputCase{"leafsize", PlateInput(), "0, 8, 20, 20, 1.0e-6\n0, 0, 100, 50, 0\n",
                      "crackbem: input.fmm: max_leaf_elems = 0 must be at least 1 when ncellmx or nleafmx asks "
                      "for its default (a value <= 0)"}),

@@ -46,7 +46,7 @@ TEST_P(FmmDefaults, ComputedFromLeafSizeAndElementCount)
 {
     FmmSettings s;
     s.max_leaf_elems = 10;
-    SET_FMM_DEFAULTS(GetParam().N, s);
+    SET_FMM_DEFAULTS(GetParam().N, s, true);
     EXPECT_EQ(s.ncellmx, GetParam().ncellmx);
     EXPECT_EQ(s.nleafmx, GetParam().nleafmx);
     EXPECT_EQ(s.nwksz, GetParam().nwksz);
@@ -64,8 +64,8 @@ TEST(FmmDefaults, KeptWhileTheModelGrowsExceptTheLeafListSize)
 {
     FmmSettings s;
     s.max_leaf_elems = 10;
-    SET_FMM_DEFAULTS(3000, s);
-    SET_FMM_DEFAULTS(3006, s);
+    SET_FMM_DEFAULTS(3000, s, true);
+    SET_FMM_DEFAULTS(3006, s, true);
     EXPECT_EQ(s.ncellmx, 400);
     EXPECT_EQ(s.nleafmx, 300);
     EXPECT_EQ(s.nwksz, 30000);
@@ -79,7 +79,7 @@ TEST(FmmDefaults, PositiveSettingsAreUsedAsRead)
     s.ncellmx = 7;
     s.nleafmx = 5;
     s.nwksz = 3;
-    SET_FMM_DEFAULTS(100, s);
+    SET_FMM_DEFAULTS(100, s, true);
     EXPECT_EQ(s.ncellmx, 7);
     EXPECT_EQ(s.nleafmx, 5);
     EXPECT_EQ(s.nwksz, 3);
@@ -92,8 +92,74 @@ TEST(FmmDefaults, AWorkspaceDefaultBeyond32BitsEndsTheRun)
     s.max_leaf_elems = 100000;
     s.ncellmx = 1;
     s.nleafmx = 1000;
-    EXPECT_EXIT(SET_FMM_DEFAULTS(100, s), ::testing::ExitedWithCode(1), "the default nwksz");
+    EXPECT_EXIT(SET_FMM_DEFAULTS(100, s, true), ::testing::ExitedWithCode(1), "the default nwksz");
 }
+
+// Capacities past 32 bits: settings of input.fmm (max_leaf_elems,
+// ncellmx, nleafmx, nwksz) and the element count N.
+struct CapacityCase {
+    const char* name;
+    int N;
+    int max_leaf_elems, ncellmx, nleafmx, nwksz;
+    const char* message;  // what the fast multipole solver is refused with
+};
+
+FmmSettings capacity_settings(const CapacityCase& c)
+{
+    FmmSettings s;
+    s.max_leaf_elems = c.max_leaf_elems;
+    s.ncellmx = c.ncellmx;
+    s.nleafmx = c.nleafmx;
+    s.nwksz = c.nwksz;
+    return s;
+}
+
+class FmmCapacity : public ::testing::TestWithParam<CapacityCase> {};
+
+TEST_P(FmmCapacity, RefusedWithTheTrueSizeWhereTheFastMultipoleSolverRuns)
+{
+    FmmSettings s = capacity_settings(GetParam());
+    EXPECT_EXIT(SET_FMM_DEFAULTS(GetParam().N, s, true), ::testing::ExitedWithCode(1), GetParam().message);
+}
+
+TEST_P(FmmCapacity, UnusedByTheConventionalSolverAndRefuseNothing)
+{
+    FmmSettings s = capacity_settings(GetParam());
+    SET_FMM_DEFAULTS(GetParam().N, s, false);
+    EXPECT_GT(s.ncellmx, 0);
+    EXPECT_GT(s.nleafmx, 0);
+    EXPECT_GT(s.nwksz, 0);
+    EXPECT_GT(s.leaf_list_size, 0);
+    // Settings given are kept as read.
+    if (GetParam().nleafmx > 0) {
+        EXPECT_EQ(s.nleafmx, GetParam().nleafmx);
+    }
+    if (GetParam().nwksz > 0) {
+        EXPECT_EQ(s.nwksz, GetParam().nwksz);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, FmmCapacity,
+    ::testing::Values(
+        // 200 * 303700050^2 wraps to 290948384 in 64 bits.
+        CapacityCase{"workspace_wrapping_64_bits", 100, 303700050, 0, 200, 0,
+                     "input.fmm: the default nwksz = nleafmx\\*max_leaf_elems\\^2 = 18446744074000500000 does "
+                     "not fit a 32-bit integer; set nwksz in the second record or lower max_leaf_elems"},
+        CapacityCase{"workspace_beyond_64_bits", 100, 2147483647, 0, 0, 0,
+                     "the default nwksz = nleafmx\\*max_leaf_elems\\^2 = 461168601413242060900 does not fit"},
+        CapacityCase{"workspace_beyond_32_bits", 100, 100, 0, 300000000, 0,
+                     "the default nwksz = nleafmx\\*max_leaf_elems\\^2 = 3000000000000 does not fit"},
+        CapacityCase{"leaf_list_from_nleafmx", 100, 100, 100, 800000000, 100,
+                     "input.fmm: nleafmx = 800000000 is too large for the fast multipole solver with N = 100 "
+                     "elements: its leaf list needs 3\\*nleafmx \\+ 2\\*N \\+ 1 = 2400000201 entries, more "
+                     "than 2147483647; set nleafmx \\(second record, value 3\\) to at most 715827815"},
+        CapacityCase{"leaf_list_from_the_model", 1 << 30, 10, 100, 100, 100,
+                     "input.dat: the model of N = 1073741824 elements is too large for the fast multipole "
+                     "solver: its leaf list needs 3\\*nleafmx \\+ 2\\*N \\+ 1 = 2147483949 entries"},
+        CapacityCase{"cells_of_a_huge_model", 2147483647, 1, 0, 100, 100,
+                     "input.fmm: the default ncellmx = .* = 2863311530 does not fit"}),
+    [](const ::testing::TestParamInfo<CapacityCase>& i) { return std::string(i.param.name); });
 
 TEST(TimeLine, SeventyTwoColumnsAndAsterisksWhenTooLong)
 {

@@ -2,7 +2,10 @@
 // model blocks of input.dat on step 0 as the real solvers do, computes the
 // element geometry, and returns a displacement that opens every crack face
 // (u = -amplitude * outward normal), so the tips get a positive K_I. The
-// amplitude is 1e-3, or the value of CRACKBEM_DOUBLE_AMPLITUDE.
+// amplitude is 1e-3, or the value of CRACKBEM_DOUBLE_AMPLITUDE. With
+// CRACKBEM_DOUBLE_TERMINATE_STEP = k the process is stopped by SIGTERM in
+// the solve of step k, as an interrupted run.
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -29,6 +32,8 @@ void solve_double(const char* name, int N, View2<double> xy_col, View2<double> x
                   int NF, int istep, View2<double> xy_field)
 {
     write_log(LogTo::console, FreeRecord().text(std::string(" [test double] ") + name + " step").integer(istep));
+    const char* terminate_step = std::getenv("CRACKBEM_DOUBLE_TERMINATE_STEP");
+    if (terminate_step != nullptr && std::atoi(terminate_step) == istep) std::raise(SIGTERM);
     if (istep == 0) {
         RecordReader& in = *run_files().input_dat;
         double sx = 0, sy = 0;

@@ -103,6 +103,27 @@ TEST_P(GmresFirstCall, StatusAndCorrections)
 INSTANTIATE_TEST_SUITE_P(Table, GmresFirstCall, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FirstCallCase>& p) { return std::string(p.param.name); });
 
+// The need of the m asked for passes 2^31 - 1 while a smaller m fits:
+// info(3) saturates at 2^31 - 1. b = 0 ends the solve at its first result.
+TEST(GmresFirstCallLarge, LworkMinBeyond32BitsSaturates)
+{
+    const int n = 33000, lwork = 1000000;
+    ASSERT_GT(lwork_need(n, n, 0, 1), 2147483647LL);
+    GmresTestCaller c(diagonal_matrix({1.0}), n, lwork);
+    c.n = n;
+    c.nl = n;
+    c.setting(7) = 10;
+    int fitting = 1;
+    while (lwork_need(fitting + 1, n, 0, 1) <= lwork) ++fitting;
+    ASSERT_EQ(c.call(), kGmresDotProducts);
+    EXPECT_EQ(c.m, fitting);
+    EXPECT_EQ(c.info[2], 2147483647);
+    c.serve();
+    ASSERT_EQ(c.call(), kGmresFinished);
+    EXPECT_EQ(c.info[0], 0);
+    EXPECT_EQ(c.info[2], 2147483647);
+}
+
 // A first call with the defaults but precond_side left unset ends with -5
 // on output.dat; after a solve has ended, a new call starts a new solve with
 // its checks.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "gmres_test_caller.hpp"
 #include "tests/support/case_name.hpp"
@@ -175,6 +176,52 @@ TEST(GmresSolveEdge, OneIterationEndsAfterTheTrueResidual)
         EXPECT_NEAR(c.estimates[1], be, 1e-10 + 1e-6 * be);
     }
 }
+
+// The iterate becomes exact while the estimate is still above tol (tol 0 or
+// below): the residual at a restart is exactly zero, and the solve ends
+// there with that iterate and status 0, as a zero initial residual does.
+struct ExactIterateCase {
+    const char* name;
+    std::vector<double> diagonal;
+    int m, side, orthogonalisation, restart_residual;
+    double tol;
+};
+
+class GmresExactIterate : public ::testing::TestWithParam<ExactIterateCase> {};
+
+TEST_P(GmresExactIterate, EndsTheSolveAtTheRestart)
+{
+    const ExactIterateCase& k = GetParam();
+    const int n = static_cast<int>(k.diagonal.size());
+    GmresTestCaller c(diagonal_matrix(k.diagonal), k.m,
+                      static_cast<int>(lwork_need(k.m, n, k.orthogonalisation, k.restart_residual)));
+    c.setting(4) = k.side;
+    c.setting(5) = k.orthogonalisation;
+    c.setting(7) = 100;
+    c.setting(8) = k.restart_residual;
+    c.real(1) = k.tol;
+    const std::vector<double> b(n, 1.0);
+    c.set_b(b);
+    ASSERT_TRUE(c.run());
+    std::vector<double> exact(n);
+    for (int i = 0; i < n; ++i) exact[i] = 1.0 / k.diagonal[i];  // powers of 2: exact
+    EXPECT_EQ(direct_solve(c.a, b), exact);
+    EXPECT_EQ(c.info[0], 0);
+    EXPECT_EQ(c.x(), exact);
+    EXPECT_GT(c.info[1], 0);
+    EXPECT_EQ(c.info[1] % k.m, 0) << "the solve ends at a restart, after " << c.info[1] << " steps";
+    EXPECT_EQ(c.estimates[0], 0.0);
+    EXPECT_EQ(c.estimates[1], 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, GmresExactIterate,
+    ::testing::Values(ExactIterateCase{"mgs_true_residual_tol_zero", {1, 2, 4, 8}, 4, 0, 0, 1, 0.0},
+                      ExactIterateCase{"mgs_true_residual_tol_negative", {1, 2, 4, 8}, 4, 0, 0, 1, -1.0},
+                      ExactIterateCase{"icgs_right_true_residual_tol_zero", {1, 2, 4, 8}, 4, 2, 3, 1, 0.0},
+                      ExactIterateCase{"identity_true_residual_tol_negative", {1, 1, 1, 1}, 1, 0, 0, 1, -1.0},
+                      ExactIterateCase{"identity_recurrence_residual_tol_negative", {1, 1, 1, 1}, 1, 0, 0, 0, -1.0}),
+    [](const ::testing::TestParamInfo<ExactIterateCase>& i) { return std::string(i.param.name); });
 
 // b = 0: Q1, then the end with x = 0 even though a start vector was given.
 TEST(GmresSolveEdge, ZeroRightHandSide)
