@@ -90,7 +90,7 @@ TEST_P(ElementIntegralsQuadrature, AllBlocksMatchQuadratureOfTheKernels)
 
     for (const auto& [mu, nu] : {std::pair{1.0, 0.3}, std::pair{80.0, 0.45}}) {
         ElementBlocks got;
-        ELEMENT_INTEGRALS(P, A, B, n, dirs, 2, mu, nu, UForm::real, got);
+        ELEMENT_INTEGRALS(P, A, B, n, dirs, 2, mu, nu, UForm::real, 1.0, got);
         const ElementBlocks want = test::quadrature_blocks(P, A, B, n, dirs, 2, mu, nu);
         const std::string tag = std::string(pc.name) + " mu=" + std::to_string(mu);
         expect_block_near(got.U, want.U, 1e-10, tag + " U");
@@ -117,11 +117,11 @@ TEST(ElementIntegrals, OnlyTheRequestedDirectionsAreWritten)
     ElementBlocks one;
     one.K[1](1, 1) = 123.0;
     one.S[1](2, 2) = -7.0;
-    ELEMENT_INTEGRALS({0.3, 0.4}, A, B, normal_of(A, B), {unit(0.3), unit(1.0)}, 1, 1.0, 0.3, UForm::real, one);
+    ELEMENT_INTEGRALS({0.3, 0.4}, A, B, normal_of(A, B), {unit(0.3), unit(1.0)}, 1, 1.0, 0.3, UForm::real, 1.0, one);
     EXPECT_EQ(one.K[1](1, 1), 123.0);
     EXPECT_EQ(one.S[1](2, 2), -7.0);
     ElementBlocks two;
-    ELEMENT_INTEGRALS({0.3, 0.4}, A, B, normal_of(A, B), {unit(0.3), unit(1.0)}, 2, 1.0, 0.3, UForm::real, two);
+    ELEMENT_INTEGRALS({0.3, 0.4}, A, B, normal_of(A, B), {unit(0.3), unit(1.0)}, 2, 1.0, 0.3, UForm::real, 1.0, two);
     expect_block_eq(one.K[0], two.K[0], "K0");
     expect_block_eq(one.S[0], two.S[0], "S0");
 }
@@ -140,7 +140,7 @@ TEST(ElementIntegrals, OwnElementClosedForms)
         const Vec2 P{0.5 * (c.A.x + c.B.x), 0.5 * (c.A.y + c.B.y)};
         const double L = std::hypot(c.B.x - c.A.x, c.B.y - c.A.y);
         ElementBlocks b;
-        ELEMENT_INTEGRALS(P, c.A, c.B, n, {n, Vec2{}}, 1, c.mu, c.nu, UForm::real, b);
+        ELEMENT_INTEGRALS(P, c.A, c.B, n, {n, Vec2{}}, 1, c.mu, c.nu, UForm::real, 1.0, b);
 
         // U = R diag(k1 I, L + k1 I) R^T / (8 pi mu (1 - nu)), I = L (1 - ln(L/2)).
         const double k1 = 3.0 - 4.0 * c.nu;
@@ -190,7 +190,7 @@ TEST(ElementIntegrals, CollinearNeighbourHasAntisymmetricT)
     for (double s : {1.5, 2.0, -0.5, -4.0}) {  // along the line, from A, in units of L
         const Vec2 P{A.x + s * (B.x - A.x), A.y + s * (B.y - A.y)};
         ElementBlocks b;
-        ELEMENT_INTEGRALS(P, A, B, n, {unit(0.2), unit(1.9)}, 2, 1.0, nu, UForm::real, b);
+        ELEMENT_INTEGRALS(P, A, B, n, {unit(0.2), unit(1.9)}, 2, 1.0, nu, UForm::real, 1.0, b);
         const double Lg = std::log(std::abs(1.0 - s) / std::abs(s));  // ln(r2 / r1)
         const double k2 = 1.0 - 2.0 * nu;
         Block2 T;
@@ -212,8 +212,8 @@ TEST(ElementIntegrals, ComplexFormDiffersByAConstantOnTheDiagonal)
     for (const auto& [mu, nu] : {std::pair{1.0, 0.3}, std::pair{3.5, 0.2}}) {
         for (const Vec2 P : {mid, Vec2{0.5, 0.9}, Vec2{3.0, 1.0 - 0.0}, Vec2{-10.0, 7.0}}) {
             ElementBlocks re, cv;
-            ELEMENT_INTEGRALS(P, A, B, n, {unit(0.4), unit(2.0)}, 2, mu, nu, UForm::real, re);
-            ELEMENT_INTEGRALS(P, A, B, n, {unit(0.4), unit(2.0)}, 2, mu, nu, UForm::complex_variable, cv);
+            ELEMENT_INTEGRALS(P, A, B, n, {unit(0.4), unit(2.0)}, 2, mu, nu, UForm::real, 1.0, re);
+            ELEMENT_INTEGRALS(P, A, B, n, {unit(0.4), unit(2.0)}, 2, mu, nu, UForm::complex_variable, 1.0, cv);
             const double shift = L / (16.0 * pi * mu * (1.0 - nu));
             const double tol = 4e-16 * (max_abs(re.U) + shift);
             EXPECT_NEAR(re.U(1, 1) - cv.U(1, 1), shift, tol);
@@ -234,7 +234,7 @@ TEST(FreeTerms, CoincidenceWithinStrictAbsoluteTolerance)
     const Vec2 A{1.0, 0.0}, B{0.0, 0.0};  // the opposite face of the element (0,0)-(1,0)
     const Vec2 P{0.5, 0.0};
     ElementBlocks computed;
-    ELEMENT_INTEGRALS(P, A, B, normal_of(A, B), {Vec2{0.0, -1.0}, Vec2{}}, 1, 1.0, 0.3, UForm::real, computed);
+    ELEMENT_INTEGRALS(P, A, B, normal_of(A, B), {Vec2{0.0, -1.0}, Vec2{}}, 1, 1.0, 0.3, UForm::real, 1.0, computed);
 
     Block2 half;
     half(1, 1) = half(2, 2) = 0.5;

@@ -92,7 +92,7 @@ TEST_P(LeafMomentsQuadrature, ClosedFormsMatchTheIntegralsForEveryTerm)
     xv(1) = c.v1;
     xv(2) = c.v2;
     LEAF_MOMENTS(mu, nu, m1.view().column(1), m2.view().column(1), m.xy_node, m.nconn, elems, 1, p, c.xc, c.yc, xv,
-                 m.bc, m.dnorm);
+                 m.bc, m.dnorm, 1.0);
 
     // The integrands along the element, by Gauss-Legendre (exact for these
     // polynomial integrands up to rounding).
@@ -180,7 +180,8 @@ struct TreeModel {
     void upward(double mu, double nu, ExpansionView m1, ExpansionView m2, int p)
     {
         UPWARD(mu, nu, x, m.N, m.xy_node, m.nconn, m.dnorm, m.bc, m1, m2, xmax, xmin, ymax, ymin, elem_perm,
-               cell_pos, level_start, cell_first, cell_count, cell_parent, p, ncellmx, num_levels, max_leaf_elems);
+               cell_pos, level_start, cell_first, cell_count, cell_parent, p, ncellmx, num_levels, max_leaf_elems,
+               1.0);
     }
 };
 
@@ -214,7 +215,7 @@ TEST(Upward, EveryCellHoldsTheMomentsOfAllItsElementsAboutItsCentre)
             const int f = t.cell_first(c), q = t.cell_count(c);
             LEAF_MOMENTS(mu, nu, d1.view().column(1), d2.view().column(1), t.m.xy_node, t.m.nconn,
                          View1<const int>(t.elem_perm.data() + f - 1, q), q, p, place.xc, place.yc,
-                         View1<const double>(t.x.data() + 2 * f - 2, 2LL * q), t.m.bc, t.m.dnorm);
+                         View1<const double>(t.x.data() + 2 * f - 2, 2LL * q), t.m.bc, t.m.dnorm, 1.0);
             // Term k measured against its natural size radius^k / k!.
             double top = 0.0;
             for (int k = 0; k <= p; ++k)
