@@ -12,6 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bem/boundary_condition_swap.hpp"
+#include "bem/direct_2d_coefficients.hpp"
+#include "bem/prep_model.hpp"
+#include "bem/remote_stress.hpp"
+#include "bem/solver_run_state.hpp"
+#include "common/lapack.hpp"
 #include "tests/analysis/whole_solve.hpp"
 
 namespace crackbem {
@@ -202,6 +208,54 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"PointSupportedPlateFastMultipole", [] { return point_supported_plate(); },
                                 Solver::fast_multipole, 1e-7, 1e-7}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------- the reference length
+
+// K_I of the first tip from a dense solve whose reference length is
+// `multiple` times the side of the root box.
+double dense_ki(const UnitModel& um, double multiple)
+{
+    test::CapturedRun run;
+    run.set_input_dat(um.text);
+    const int N = um.N;
+    ModelArrays m;
+    m.allocate(N);
+    RemoteStress sigma;
+    read_remote_stress(sigma);
+    Array2<double> xy_field("xy_field", 2, 0);
+    double xmin, xmax, ymin, ymax;
+    PREP_MODEL(N, m.xy_col, m.xy_node, m.nconn, m.bc, m.dnorm, 0, xy_field, xmin, xmax, ymin, ymax, 0);
+    SET_BETA_ELE_VALUE(N, m.xy_node, m.nconn, m.beta_ele, um.mat.mu());
+    const int n = 2 * N, one = 1;
+    Array2<double> A("a_coeff", n, n);
+    DIRECT_2D_COEFFICIENTS(A, m.x_sol, m.xy_col, m.xy_node, m.bc, m.nconn, m.dnorm, N, um.mat.mu(), um.mat.nu(), 1.0,
+                           m.beta_ele, sigma, multiple * (xmax - xmin));
+    Array1<int> ipiv("ipiv", n);
+    int info = 0;
+    dgesv_(&n, &one, A.data(), &n, ipiv.data(), m.x_sol.data(), &n, &info);
+    EXPECT_EQ(info, 0);
+    Array1<double> t_bound("t_bound", n);
+    swap_boundary_conditions(N, m.bc, m.x_sol, t_bound);
+    Array2<int> tip_ele("tip_ele", 1, 6);
+    for (int c = 1; c <= 6; ++c) tip_ele(1, c) = um.tips[0][c - 1];
+    Array1<double> ki("ki", 1), kii("kii", 1);
+    CALC_SIF(m.xy_col, m.xy_node, m.nconn, m.x_sol, um.mat.mu(), um.mat.nu(), 1, kTipElementsPerFace, tip_ele, ki,
+             kii);
+    return ki(1);
+}
+
+TEST(ReferenceLength, SitsOnThePlateauAboveTheDegenerateScale)
+{
+    // K_I moves by less than 1e-3 when the multiple is three times smaller
+    // or larger; near a quarter of the box side (the degenerate scale of
+    // these outlines) it moves by percents.
+    for (const UnitModel& m : {bundled("edge-crack"), bundled("edge-crack-fmm"), point_supported_plate()}) {
+        const double k = dense_ki(m, kReferenceLengthPerBoxSide);
+        for (double factor : {1.0 / 3.0, 3.0})
+            EXPECT_NEAR(dense_ki(m, factor * kReferenceLengthPerBoxSide), k, 1e-3 * k) << "factor " << factor;
+        EXPECT_GT(std::fabs(dense_ki(m, 0.3) - dense_ki(m, 0.2)), 1e-2 * k);
+    }
+}
 
 // ------------------------------------------------------ solver agreement
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <tuple>
 
 #include "bem/element_integrals.hpp"
 #include "kernel_quadrature.hpp"
@@ -88,10 +89,11 @@ TEST_P(ElementIntegralsQuadrature, AllBlocksMatchQuadratureOfTheKernels)
     const Vec2 P{mid.x + pc.s * L * t.x - pc.d * L * n.x, mid.y + pc.s * L * t.y - pc.d * L * n.y};
     const std::array<Vec2, 2> dirs{unit(0.4), unit(2.1)};
 
-    for (const auto& [mu, nu] : {std::pair{1.0, 0.3}, std::pair{80.0, 0.45}}) {
+    // The second set with a reference length of its own for the logarithm.
+    for (const auto& [mu, nu, ref_length] : {std::tuple{1.0, 0.3, 1.0}, std::tuple{80.0, 0.45, 7.5}}) {
         ElementBlocks got;
-        ELEMENT_INTEGRALS(P, A, B, n, dirs, 2, mu, nu, UForm::real, 1.0, got);
-        const ElementBlocks want = test::quadrature_blocks(P, A, B, n, dirs, 2, mu, nu);
+        ELEMENT_INTEGRALS(P, A, B, n, dirs, 2, mu, nu, UForm::real, ref_length, got);
+        const ElementBlocks want = test::quadrature_blocks(P, A, B, n, dirs, 2, mu, nu, ref_length);
         const std::string tag = std::string(pc.name) + " mu=" + std::to_string(mu);
         expect_block_near(got.U, want.U, 1e-10, tag + " U");
         expect_block_near(got.T, want.T, 1e-10, tag + " T");
@@ -110,6 +112,51 @@ INSTANTIATE_TEST_SUITE_P(
                       PointCase{"collinear_beyond_B", 1.2, 0.0}, PointCase{"collinear_before_A", -3.0, 0.0},
                       PointCase{"far_body_side", 20.0, 35.0}, PointCase{"far_normal_side", -60.0, -80.0}),
     [](const ::testing::TestParamInfo<PointCase>& info) { return std::string(info.param.name); });
+
+TEST(ElementIntegrals, BlocksFollowTheUnitOfLengthWithTheReferenceLength)
+{
+    // Point, element and reference length times s: U (a length times a
+    // compliance) scales with s, T and K not at all, S with 1 / s.
+    const Vec2 A{0.3, -0.2}, B{1.4, 0.5}, P{0.9, 0.7};
+    const std::array<Vec2, 2> dirs{unit(0.4), unit(2.1)};
+    const double mu = 80.0, nu = 0.3, ref_length = 15.0;
+    ElementBlocks base;
+    ELEMENT_INTEGRALS(P, A, B, normal_of(A, B), dirs, 2, mu, nu, UForm::real, ref_length, base);
+    for (double s : {1e-6, 0.37, 1e3, 1e6}) {
+        auto times = [s](Vec2 v) { return Vec2{v.x * s, v.y * s}; };
+        for (const UForm form : {UForm::real, UForm::complex_variable}) {
+            ElementBlocks got, ref;
+            ELEMENT_INTEGRALS(P, A, B, normal_of(A, B), dirs, 2, mu, nu, form, ref_length, ref);
+            ELEMENT_INTEGRALS(times(P), times(A), times(B), normal_of(times(A), times(B)), dirs, 2, mu, nu, form,
+                              ref_length * s, got);
+            const std::string tag = "s = " + std::to_string(s);
+            Block2 u;
+            for (int a = 1; a <= 2; ++a)
+                for (int k = 1; k <= 2; ++k) u(a, k) = got.U(a, k) / s;
+            expect_block_near(u, ref.U, 1e-13, tag + " U");
+            expect_block_near(got.T, ref.T, 1e-13, tag + " T");
+            for (int d = 0; d < 2; ++d) {
+                Block2 sd;
+                for (int a = 1; a <= 2; ++a)
+                    for (int k = 1; k <= 2; ++k) sd(a, k) = got.S[d](a, k) * s;
+                expect_block_near(got.K[d], ref.K[d], 1e-13, tag + " K");
+                expect_block_near(sd, ref.S[d], 1e-13, tag + " S");
+            }
+        }
+    }
+    // The logarithm is that of r / ref_length: a larger reference length
+    // adds -k1 L ln(factor) / (8 pi mu (1 - nu)) to the diagonal of U only.
+    ElementBlocks longer;
+    ELEMENT_INTEGRALS(P, A, B, normal_of(A, B), dirs, 2, mu, nu, UForm::real, 10.0 * ref_length, longer);
+    const double L = std::hypot(B.x - A.x, B.y - A.y);
+    const double shift = (3.0 - 4.0 * nu) * L * std::log(10.0) / (8.0 * pi * mu * (1.0 - nu));
+    const double tol = 1e-14 * (max_abs(base.U) + shift);
+    EXPECT_NEAR(longer.U(1, 1) - base.U(1, 1), shift, tol);
+    EXPECT_NEAR(longer.U(2, 2) - base.U(2, 2), shift, tol);
+    EXPECT_NEAR(longer.U(1, 2), base.U(1, 2), tol);
+    EXPECT_NEAR(longer.U(2, 1), base.U(2, 1), tol);
+    expect_block_eq(longer.T, base.T, "T");
+}
 
 TEST(ElementIntegrals, OnlyTheRequestedDirectionsAreWritten)
 {
