@@ -43,6 +43,15 @@ void expect_block_eq(const Block2& got, const Block2& want, const std::string& w
 
 Vec2 unit(double angle) { return {std::cos(angle), std::sin(angle)}; }
 
+// `got` is `base` plus `shift` on the diagonal and equal off it.
+void expect_diagonal_shift(const Block2& got, const Block2& base, double shift, double tol)
+{
+    EXPECT_NEAR(got(1, 1) - base(1, 1), shift, tol);
+    EXPECT_NEAR(got(2, 2) - base(2, 2), shift, tol);
+    EXPECT_NEAR(got(1, 2), base(1, 2), tol);
+    EXPECT_NEAR(got(2, 1), base(2, 1), tol);
+}
+
 // The stored normal of an element from A to B: (y_B - y_A, x_A - x_B) / L.
 Vec2 normal_of(Vec2 A, Vec2 B)
 {
@@ -151,10 +160,7 @@ TEST(ElementIntegrals, BlocksFollowTheUnitOfLengthWithTheReferenceLength)
     const double L = std::hypot(B.x - A.x, B.y - A.y);
     const double shift = (3.0 - 4.0 * nu) * L * std::log(10.0) / (8.0 * pi * mu * (1.0 - nu));
     const double tol = 1e-14 * (max_abs(base.U) + shift);
-    EXPECT_NEAR(longer.U(1, 1) - base.U(1, 1), shift, tol);
-    EXPECT_NEAR(longer.U(2, 2) - base.U(2, 2), shift, tol);
-    EXPECT_NEAR(longer.U(1, 2), base.U(1, 2), tol);
-    EXPECT_NEAR(longer.U(2, 1), base.U(2, 1), tol);
+    expect_diagonal_shift(longer.U, base.U, shift, tol);
     expect_block_eq(longer.T, base.T, "T");
 }
 
@@ -263,10 +269,7 @@ TEST(ElementIntegrals, ComplexFormDiffersByAConstantOnTheDiagonal)
             ELEMENT_INTEGRALS(P, A, B, n, {unit(0.4), unit(2.0)}, 2, mu, nu, UForm::complex_variable, 1.0, cv);
             const double shift = L / (16.0 * pi * mu * (1.0 - nu));
             const double tol = 4e-16 * (max_abs(re.U) + shift);
-            EXPECT_NEAR(re.U(1, 1) - cv.U(1, 1), shift, tol);
-            EXPECT_NEAR(re.U(2, 2) - cv.U(2, 2), shift, tol);
-            EXPECT_NEAR(re.U(1, 2), cv.U(1, 2), tol);
-            EXPECT_NEAR(re.U(2, 1), cv.U(2, 1), tol);
+            expect_diagonal_shift(re.U, cv.U, shift, tol);
             expect_block_eq(cv.T, re.T, "T");
             for (int d = 0; d < 2; ++d) {
                 expect_block_eq(cv.K[d], re.K[d], "K");
