@@ -257,6 +257,54 @@ TEST(ReferenceLength, SitsOnThePlateauAboveTheDegenerateScale)
     }
 }
 
+// Step 0 and then step 1 of one solver on `um`, the nodes moved to `scale`
+// times their places between the steps; the displacements of both steps.
+std::array<std::vector<double>, 2> two_steps(Solver solver, const UnitModel& um, double scale)
+{
+    test::CapturedRun run;
+    run.set_input_dat(um.text);
+    const int N = um.N;
+    const FmmSettings& s = um.s;
+    ModelArrays m;
+    m.allocate(N);
+    Array2<double> xy_field("xy_field", 2, 0);
+    std::array<std::vector<double>, 2> u;
+    for (int istep : {0, 1}) {
+        if (solver == Solver::fast_multipole)
+            FMM_SOLVE(N, 0, um.mat.mu(), um.mat.nu(), s.max_leaf_elems, s.max_level, s.num_terms, s.num_local_terms,
+                      s.tol, s.ncellmx, s.nleafmx, s.restart, s.nwksz, 3 * s.nleafmx + 2 * N + 1, 1.0, m.beta_ele,
+                      m.xy_col, m.xy_node, m.bc, m.nconn, m.dnorm, m.x_sol, istep, 0, xy_field);
+        else
+            CBEM_SOLVE(N, m.xy_col, m.xy_node, m.nconn, m.dnorm, m.bc, m.x_sol, um.mat.mu(), um.mat.nu(), 1.0,
+                       m.beta_ele, 0, istep, 0, xy_field);
+        u[istep].assign(m.x_sol.data(), m.x_sol.data() + 2 * N);
+        for (int i = 1; i <= N; ++i)
+            for (int k = 1; k <= 2; ++k) m.xy_node(k, i) *= scale;
+    }
+    return u;
+}
+
+TEST(ReferenceLength, TheFirstStepFixesItForTheRun)
+{
+    // The model twice as large in step 1 keeps the reference length of step
+    // 0: its displacements are not exactly twice those of step 0, as they
+    // are when a run starts on the larger model; they stay close.
+    UnitModel m = bundled("edge-crack");
+    m.s.tol = 1e-12;
+    for (const Solver solver : {Solver::conventional, Solver::fast_multipole}) {
+        SCOPED_TRACE(solver == Solver::conventional ? "conventional" : "fast multipole");
+        const auto u = two_steps(solver, m, 2.0);
+        const auto fresh = two_steps(solver, m, 1.0);
+        Result step0, step1;
+        step0.x_sol = u[0];
+        step1.x_sol = u[1];
+        EXPECT_EQ(fresh[1], u[0]);  // the same model again: the same solution
+        const double moved = scaled_displacement_difference(step1, 2.0, step0);
+        EXPECT_GT(moved, 1e-5);
+        EXPECT_LT(moved, 1e-2);
+    }
+}
+
 // ------------------------------------------------------ solver agreement
 
 // The displacement and stress rows of the field points in output_field.plt
