@@ -7,8 +7,8 @@
 #include "bem/field_point_results.hpp"
 #include "common/lapack.hpp"
 #include "bem/prep_model.hpp"
-#include "bem/remote_stress.hpp"
 #include "bem/result_output.hpp"
+#include "bem/solver_run_state.hpp"
 #include "common/run_log.hpp"
 #include "common/text_record.hpp"
 
@@ -16,11 +16,12 @@ namespace crackbem {
 
 namespace {
 
-// The remote stress read on step 0, kept by this solver for the whole run.
-RemoteStress& cbem_remote_stress()
+// The remote stress read on step 0 and the reference length of step 0,
+// kept by this solver for the whole run.
+SolverRunState& cbem_run_state()
 {
-    static RemoteStress sigma_inf;
-    return sigma_inf;
+    static SolverRunState state;
+    return state;
 }
 
 }  // namespace
@@ -42,15 +43,17 @@ void CBEM_SOLVE(int N, View2<double> xy_col, View2<double> xy_node, View2<int> n
     Array2<double> u_field("u_field", 2, NF);
     Array2<double> s_field("s_field", 4, NF);
 
-    RemoteStress& sigma_inf = cbem_remote_stress();
-    if (istep == 0) read_remote_stress(sigma_inf);
+    SolverRunState& state = cbem_run_state();
+    const RemoteStress& sigma_inf = state.sigma_inf;
+    if (istep == 0) read_remote_stress(state.sigma_inf);
 
-    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;  // root box: fast multipole only
+    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;  // root box: the reference length
     PREP_MODEL(N, xy_col, xy_node, nconn, bc, dnorm, NF, xy_field, xmin, xmax, ymin, ymax, istep);
     SET_BETA_ELE_VALUE(N, xy_node, nconn, beta_ele, mu);
+    if (istep == 0) state.ref_length = reference_length(xmin, xmax, N, xy_node, nconn);
 
     DIRECT_2D_COEFFICIENTS(a_coeff, x_sol, xy_col, xy_node, bc, nconn, dnorm, N, mu, nu, alpha, beta_ele,
-                           sigma_inf);
+                           sigma_inf, state.ref_length);
 
     const int order = static_cast<int>(n2);
     const int nrhs = 1;
@@ -61,7 +64,8 @@ void CBEM_SOLVE(int N, View2<double> xy_col, View2<double> xy_node, View2<int> n
     if (info != 0) write_lapack_info(info);
 
     if (NF != 0) {
-        FIELD_POINT_RESULTS(xy_field, NF, u_field, s_field, xy_node, bc, N, nconn, dnorm, x_sol, mu, nu);
+        FIELD_POINT_RESULTS(xy_field, NF, u_field, s_field, xy_node, bc, N, nconn, dnorm, x_sol, mu, nu,
+                            state.ref_length);
         // The field points show the total field, as the boundary does.
         add_remote_field(sigma_inf, xy_field, NF, u_field, s_field, mu, nu);
     }

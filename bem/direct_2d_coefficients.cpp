@@ -27,7 +27,8 @@ bool fork_allowed() { return !omp_in_parallel() && omp_get_max_threads() > 1; }
 void DIRECT_2D_COEFFICIENTS(View2<double> a_coeff, View1<double> x_sol, View2<const double> xy_col,
                             View2<const double> xy_node, View3<const double> bc, View2<const int> nconn,
                             View2<const double> dnorm, int N, double mu, double nu, double alpha,
-                            View1<const double> beta_ele, const RemoteStress& sigma_inf)
+                            View1<const double> beta_ele, const RemoteStress& sigma_inf,
+                            double ref_length)
 {
     if (N <= 0) return;
     const int n2 = 2 * N;
@@ -53,7 +54,7 @@ void DIRECT_2D_COEFFICIENTS(View2<double> a_coeff, View1<double> x_sol, View2<co
         for (int l = 1; l <= N; ++l) {
             const Vec2 P = column_of(xy_col, l);
             const std::array<Vec2, 2> directions{column_of(dnorm, l), Vec2{}};
-            ELEMENT_INTEGRALS(P, A, B, n, directions, 1, mu, nu, UForm::real, blocks);
+            ELEMENT_INTEGRALS(P, A, B, n, directions, 1, mu, nu, UForm::real, ref_length, blocks);
             apply_free_terms(l == j, P, Pj, blocks);
             const CompositeBlocks c = composite_blocks(blocks, alpha, beta_ele(l));
             const Block2 coef = system_coefficients(c, type_x, type_y);

@@ -40,7 +40,7 @@ void rotate_to_global(const LocalBlock& b, double nx, double ny, double scale, B
 }  // namespace
 
 void ELEMENT_INTEGRALS(Vec2 P, Vec2 A, Vec2 B, Vec2 n, const std::array<Vec2, 2>& directions, int ndir,
-                       double mu, double nu, UForm u_form, ElementBlocks& blocks)
+                       double mu, double nu, UForm u_form, double ref_length, ElementBlocks& blocks)
 {
     constexpr double pi = std::numbers::pi;
 
@@ -70,7 +70,9 @@ void ELEMENT_INTEGRALS(Vec2 P, Vec2 A, Vec2 B, Vec2 n, const std::array<Vec2, 2>
     const double theta = std::atan2(s2, ad) - std::atan2(s1, ad);
     const double theta_s = d >= 0.0 ? theta : -theta;
     const double Lg = std::log(r2 / r1);
-    const double I_log = s1 * std::log(r1) - s2 * std::log(r2) + L - ad * theta;
+    // -(integral of ln(r / ref_length) over the element): measured against
+    // the reference length, U does not depend on the unit of length.
+    const double I_log = s1 * std::log(r1 / ref_length) - s2 * std::log(r2 / ref_length) + L - ad * theta;
 
     const double inv_r1sq = 1.0 / r1sq;
     const double inv_r2sq = 1.0 / r2sq;

@@ -42,9 +42,12 @@ struct ElementBlocks {
 
 // P the point, A and B the element's first and second node, n its stored
 // unit normal; ndir (1 or 2) directions n' at P; mu, nu the shear modulus
-// and effective Poisson ratio. Fills U, T and K(d), S(d) for d < ndir.
+// and effective Poisson ratio; ref_length the reference length of the run:
+// every logarithm of U is taken of r / ref_length, so that U scales with
+// the unit of length like the other blocks. Fills U, T and K(d), S(d) for
+// d < ndir.
 void ELEMENT_INTEGRALS(Vec2 P, Vec2 A, Vec2 B, Vec2 n, const std::array<Vec2, 2>& directions, int ndir,
-                       double mu, double nu, UForm u_form, ElementBlocks& blocks);
+                       double mu, double nu, UForm u_form, double ref_length, ElementBlocks& blocks);
 
 // Free terms at the midpoint of collocation element l for source element j:
 // the own element gets T = +1/2 I, K = -1/2 I; an element whose midpoint

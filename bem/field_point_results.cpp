@@ -11,7 +11,8 @@ namespace crackbem {
 
 void FIELD_POINT_RESULTS(View2<const double> xy_field, int NF, View2<double> u_field, View2<double> s_field,
                          View2<const double> xy_node, View3<const double> bc, int N, View2<const int> nconn,
-                         View2<const double> dnorm, View1<const double> x_sol, double mu, double nu)
+                         View2<const double> dnorm, View1<const double> x_sol, double mu, double nu,
+                         double ref_length)
 {
     if (NF <= 0) return;
     for (int p = 1; p <= NF; ++p) {
@@ -44,7 +45,7 @@ void FIELD_POINT_RESULTS(View2<const double> xy_field, int NF, View2<double> u_f
 
         for (int p = 1; p <= NF; ++p) {
             const Vec2 P{xy_field(1, p), xy_field(2, p)};
-            ELEMENT_INTEGRALS(P, A, B, n, axes, 2, mu, nu, UForm::real, blocks);
+            ELEMENT_INTEGRALS(P, A, B, n, axes, 2, mu, nu, UForm::real, ref_length, blocks);
             for (int a = 1; a <= 2; ++a) {
                 double du = 0.0, dsx = 0.0, dsy = 0.0;
                 for (int k = 1; k <= 2; ++k) {

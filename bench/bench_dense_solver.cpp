@@ -30,6 +30,7 @@
 #include "bem/direct_2d_coefficients.hpp"
 #include "bench/bench_arguments.hpp"
 #include "bem/element_integrals.hpp"
+#include "bem/solver_run_state.hpp"
 #include "common/lapack.hpp"
 #include "common/array.hpp"
 
@@ -127,6 +128,8 @@ void run_model(int N)
     const double E = 1.0, nu = 0.3, mu = E / (2.0 * (1.0 + nu)), alpha = 1.0;
     PlateModel m;
     make_edge_crack_plate(N, mu, m);
+    // The run's reference length for this plate, one unit wide.
+    const double ref_length = kReferenceLengthPerBoxSide;
 
     // The N^2 evaluations of the assembly, on one core.
     double checksum = 0.0;
@@ -139,7 +142,7 @@ void run_model(int N)
         for (int l = 1; l <= N; ++l) {
             const Vec2 P{m.xy_col(1, l), m.xy_col(2, l)};
             const std::array<Vec2, 2> dirs{Vec2{m.dnorm(1, l), m.dnorm(2, l)}, Vec2{}};
-            ELEMENT_INTEGRALS(P, A, B, n, dirs, 1, mu, nu, UForm::real, blocks);
+            ELEMENT_INTEGRALS(P, A, B, n, dirs, 1, mu, nu, UForm::real, ref_length, blocks);
             checksum += blocks.U(1, 1) + blocks.T(2, 1) + blocks.K[0](1, 2) + blocks.S[0](2, 2);
         }
     }
@@ -152,7 +155,7 @@ void run_model(int N)
     const RemoteStress sigma_inf{};
     const auto t_assembly = Clock::now();
     DIRECT_2D_COEFFICIENTS(a_coeff, m.x_sol, m.xy_col, m.xy_node, m.bc, m.nconn, m.dnorm, N, mu, nu, alpha,
-                           m.beta_ele, sigma_inf);
+                           m.beta_ele, sigma_inf, ref_length);
     const double assembly_s = seconds_since(t_assembly);
 
     const int nrhs = 1, lda = order;

@@ -28,6 +28,7 @@
 
 #include "bem/cbem_solve.hpp"
 #include "bem/prep_model.hpp"
+#include "bem/solver_run_state.hpp"
 #include "bench/bench_arguments.hpp"
 #include "common/model.hpp"
 #include "common/record_reader.hpp"
@@ -207,6 +208,7 @@ double product_time(const ModelArrays& a, int N)
     Array2<double> xy_field("xy_field", 2, 0);
     Array2<double> xy_col("xy_col", 2, N), dnorm("dnorm", 2, N);
     PREP_MODEL(N, xy_col, a.xy_node, a.nconn, a.bc, dnorm, 0, xy_field, xmin, xmax, ymin, ymax, 1);
+    const double ref_length = reference_length(xmin, xmax, N, a.xy_node, a.nconn);
     const int ncellmx = N, nleafmx = N, nwksz = 4 * kLeafElems * N;
     Array1<int> elem_perm("elem_perm", N), cell_pos("cell_pos", ncellmx), cell_first("cell_first", ncellmx),
         cell_count("cell_count", ncellmx), cell_parent("cell_parent", ncellmx),
@@ -231,7 +233,7 @@ double product_time(const ModelArrays& a, int N)
         APPLY_FMM_OPERATOR(kMu, kNu, View1<const double>(x.data(), 2 * N), View1<double>(y.data(), 2 * N), N, xy_col,
                            a.xy_node, a.nconn, dnorm, a.bc, m1, m2, l1, l2, xmax, xmin, ymax, ymin, elem_perm,
                            cell_pos, level_start, cell_first, cell_count, cell_parent, kTerms, kTerms, ncellmx,
-                           num_levels, kLeafElems, precond_work, leaf_list, 1.0, a.beta_ele, lists);
+                           num_levels, kLeafElems, precond_work, leaf_list, 1.0, a.beta_ele, ref_length, lists);
         best = std::min(best, now() - t0);
     }
     return best;

@@ -16,7 +16,8 @@ namespace crackbem {
 namespace {
 
 // Everything one product reads and writes, gathered once per call so that
-// the per-pair steps below take only the cells they work on.
+// the per-pair steps below take only the cells they work on. The root box
+// is held in units of ref_length, and with it every centre and offset.
 struct Pass {
     double mu, nu;
     View1<const double> x;
@@ -34,7 +35,24 @@ struct Pass {
     View1<const int> leaf_list;
     double alpha;
     View1<const double> beta_ele;
+    double ref_length;
 };
+
+// The pass of one call, its root box taken to units of ref_length.
+Pass make_pass(double mu, double nu, View1<const double> x, View1<double> y, View2<const double> xy_col,
+               View2<const double> xy_node, View2<const int> nconn, View2<const double> dnorm,
+               View3<const double> bc, ConstExpansionView moment1, ConstExpansionView moment2, ExpansionView local1,
+               ExpansionView local2, double xmax, double xmin, double ymax, double ymin, View1<const int> elem_perm,
+               View1<const int> cell_pos, View1<const int> level_start, View1<const int> cell_first,
+               View1<const int> cell_count, View1<const int> cell_parent, int num_terms, int num_local_terms,
+               int num_levels, int max_leaf_elems, View1<double> precond_work, View1<const int> leaf_list,
+               double alpha, View1<const double> beta_ele, double ref_length)
+{
+    return Pass{mu, nu, x, y, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1, local2,
+                xmax / ref_length, xmin / ref_length, ymax / ref_length, ymin / ref_length, elem_perm, cell_pos,
+                level_start, cell_first, cell_count, cell_parent, num_terms, num_local_terms, num_levels,
+                max_leaf_elems, precond_work, leaf_list, alpha, beta_ele, ref_length};
+}
 
 void zero_expansions_and_y(const Pass& s, int ncell, int N)
 {
@@ -110,7 +128,7 @@ void near_pair(const Pass& s, int A, int B, View1<double> self_block, int leaf_s
     NEAR_FIELD(s.mu, s.nu, View1<const int>(s.elem_perm.ptr(fa), na), View1<const int>(s.elem_perm.ptr(fb), nb),
                s.nconn, s.xy_col, s.xy_node, na, nb, s.dnorm, View1<double>(s.y.ptr(2 * fa - 1), 2LL * na),
                View1<const double>(s.x.ptr(2 * fb - 1), 2LL * nb), A, B, self_block, leaf_state, s.bc, s.alpha,
-               s.beta_ele);
+               s.beta_ele, s.ref_length);
 }
 
 // The self block of leaf s of leaf_list, 4 Q^2 reals from its block position.
@@ -120,7 +138,9 @@ View1<double> self_block_of(const Pass& s, int rank, int A)
     return View1<double>(s.precond_work.ptr(s.leaf_list(3 * rank)), nb * nb);
 }
 
-// Evaluation of A's local expansion at its collocation points.
+// Evaluation of A's local expansion at its collocation points, zA and the
+// points in units of ref_length; the traction part, a derivative, carries
+// one factor 1 / ref_length.
 void evaluate_leaf(const Pass& s, int A, Complex zA)
 {
     const double kappa = 3.0 - 4.0 * s.nu;
@@ -130,7 +150,7 @@ void evaluate_leaf(const Pass& s, int A, Complex zA)
     const int first = s.cell_first(A);
     for (int t = first; t < first + s.cell_count(A); ++t) {
         const int e = s.elem_perm(t);
-        const Complex z(s.xy_col(1, e), s.xy_col(2, e));
+        const Complex z(s.xy_col(1, e) / s.ref_length, s.xy_col(2, e) / s.ref_length);
         const Complex n(s.dnorm(1, e), s.dnorm(2, e));
         const Complex r = z - zA;
         Complex S1, S2, S3, S4, S5, S6;
@@ -151,7 +171,7 @@ void evaluate_leaf(const Pass& s, int A, Complex zA)
         }
         const Complex Wu = (kappa * S1 + S2 - z * std::conj(S3)) / c_u;
         const Complex Wt = c_t * (2.0 * S4.real() * n + std::conj(n) * (S5 - z * std::conj(S6)));
-        const Complex w = s.alpha * Wu - s.beta_ele(e) * Wt;
+        const Complex w = s.alpha * Wu - (s.beta_ele(e) / s.ref_length) * Wt;
         s.y(2 * t - 1) += w.real();
         s.y(2 * t) += w.imag();
     }
@@ -213,11 +233,12 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
                  View1<const int> cell_first, View1<const int> cell_count, View1<const int> cell_parent,
                  int num_terms, int num_local_terms, int /*ncellmx*/, int num_levels, int max_leaf_elems,
                  View1<double> precond_work, View1<const int> leaf_list, double alpha,
-                 View1<const double> beta_ele)
+                 View1<const double> beta_ele, double ref_length)
 {
-    const Pass s{mu, nu, x, y, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1, local2,
-                 xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent,
-                 num_terms, num_local_terms, num_levels, max_leaf_elems, precond_work, leaf_list, alpha, beta_ele};
+    const Pass s = make_pass(mu, nu, x, y, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1, local2, xmax,
+                             xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent,
+                             num_terms, num_local_terms, num_levels, max_leaf_elems, precond_work, leaf_list, alpha,
+                             beta_ele, ref_length);
     const int ncell = cell_total(level_start, num_levels);
     zero_expansions_and_y(s, ncell, N);
     if (num_levels < 2) return;
@@ -227,13 +248,13 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
     int block_pos = 1;     // block position and state of the last self pair
     int block_state = 1;
     for (int level = 2; level <= num_levels; ++level) {
-        const LevelSize size = level_size(xmax, xmin, ymax, ymin, level);
+        const LevelSize size = level_size(s.xmax, s.xmin, s.ymax, s.ymin, level);
         const int begin = level_start(level), end = level_start(level + 1);
         for (int A = begin; A < end; ++A) {
-            const CellPlace a = cell_place(cell_pos(A), level, size, xmin, ymin);
+            const CellPlace a = cell_place(cell_pos(A), level, size, s.xmin, s.ymin);
             target_cell(s, level, size, A, g, [&](auto convert) {
                 for (int B = begin; B < end; ++B) {
-                    const CellPlace b = cell_place(cell_pos(B), level, size, xmin, ymin);
+                    const CellPlace b = cell_place(cell_pos(B), level, size, s.xmin, s.ymin);
                     if (std::abs(a.col / 2 - b.col / 2) > 1 || std::abs(a.row / 2 - b.row / 2) > 1) continue;
                     if (std::abs(a.col - b.col) > 1 || std::abs(a.row - b.row) > 1) {
                         convert(B);
@@ -262,11 +283,12 @@ void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N,
             View1<const int> cell_pos, View1<const int> level_start, View1<const int> cell_first,
             View1<const int> cell_count, View1<const int> cell_parent, int num_terms, int num_local_terms,
             int /*ncellmx*/, int num_levels, int max_leaf_elems, View1<double> precond_work, View1<const int> leaf_list,
-            double alpha, View1<const double> beta_ele, const InteractionLists& lists)
+            double alpha, View1<const double> beta_ele, double ref_length, const InteractionLists& lists)
 {
-    const Pass s{mu, nu, x, y, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1, local2,
-                 xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent,
-                 num_terms, num_local_terms, num_levels, max_leaf_elems, precond_work, leaf_list, alpha, beta_ele};
+    const Pass s = make_pass(mu, nu, x, y, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1, local2, xmax,
+                             xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent,
+                             num_terms, num_local_terms, num_levels, max_leaf_elems, precond_work, leaf_list, alpha,
+                             beta_ele, ref_length);
     const int ncell = cell_total(level_start, num_levels);
     zero_expansions_and_y(s, ncell, N);
     if (num_levels < 2) return;
@@ -282,7 +304,7 @@ void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N,
     }
 
     for (int level = 2; level <= num_levels; ++level) {
-        const LevelSize size = level_size(xmax, xmin, ymax, ymin, level);
+        const LevelSize size = level_size(s.xmax, s.xmin, s.ymax, s.ymin, level);
         const int begin = level_start(level), end = level_start(level + 1);
         // Each target writes only its own expansion, its own entries of y and
         // its own self block, with its pairs in source order.

@@ -12,7 +12,9 @@ namespace crackbem {
 // Levels with at least this many target cells spread them over threads.
 inline constexpr int kDwnwrdForkCells = 8;
 
-// y = A x in tree order, after UPWARD of the same x. The partners of each
+// y = A x in tree order, after UPWARD of the same x (with the same
+// ref_length: the expansions measure positions in units of it, the near
+// field takes the logarithms of r / ref_length). The partners of each
 // cell come from `lists` (BUILD_INTERACTION_LISTS of the same tree); the
 // targets of one level run in parallel, each with its pairs in the order of
 // the scan, so y, local1/local2 and precond_work are bit-identical to
@@ -26,7 +28,7 @@ void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N,
             View1<const int> cell_pos, View1<const int> level_start, View1<const int> cell_first,
             View1<const int> cell_count, View1<const int> cell_parent, int num_terms, int num_local_terms,
             int ncellmx, int num_levels, int max_leaf_elems, View1<double> precond_work, View1<const int> leaf_list,
-            double alpha, View1<const double> beta_ele, const InteractionLists& lists);
+            double alpha, View1<const double> beta_ele, double ref_length, const InteractionLists& lists);
 
 // The same product with the partners found by testing every cell of the
 // target's level, serially; the reference that DWNWRD is checked against.
@@ -38,7 +40,7 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
                  View1<const int> cell_first, View1<const int> cell_count, View1<const int> cell_parent,
                  int num_terms, int num_local_terms, int ncellmx, int num_levels, int max_leaf_elems,
                  View1<double> precond_work, View1<const int> leaf_list, double alpha,
-                 View1<const double> beta_ele);
+                 View1<const double> beta_ele, double ref_length);
 
 // Name of the file that receives the diagnostic line of " icell error".
 inline constexpr const char* kIcellErrorFile = "output_icell_error.dat";

@@ -40,7 +40,7 @@ void FMM_GMRES_SOLVE(double mu, double nu, int N, View2<const double> xy_col, Vi
                      View1<const int> level_start, View1<const int> cell_first, View1<const int> cell_count,
                      View1<const int> cell_parent, int num_terms, int num_local_terms, int ncellmx,
                      int num_levels, int max_leaf_elems, View1<double> precond_work, View1<int> leaf_list,
-                     double alpha, View1<const double> beta_ele, int restart, double tol,
+                     double alpha, View1<const double> beta_ele, int restart, double tol, double ref_length,
                      const InteractionLists& lists)
 {
     Array1<int> int_settings("gmres int_settings", 8);
@@ -86,7 +86,7 @@ void FMM_GMRES_SOLVE(double mu, double nu, int N, View2<const double> xy_col, Vi
                                moment1, moment2, local1, local2, xmax, xmin, ymax, ymin, elem_perm, cell_pos,
                                level_start, cell_first, cell_count, cell_parent, num_terms, num_local_terms,
                                ncellmx, num_levels, max_leaf_elems, precond_work, leaf_list, alpha, beta_ele,
-                               lists);
+                               ref_length, lists);
         } else if (kind == kGmresRightPrecond) {
             ++report.preconditionings;
             PRECOND_APPLY(View1<const double>(work.view().ptr(request(2)), n),

@@ -23,7 +23,7 @@ void FMM_GMRES_SOLVE(double mu, double nu, int N, View2<const double> xy_col, Vi
                      View1<const int> level_start, View1<const int> cell_first, View1<const int> cell_count,
                      View1<const int> cell_parent, int num_terms, int num_local_terms, int ncellmx,
                      int num_levels, int max_leaf_elems, View1<double> precond_work, View1<int> leaf_list,
-                     double alpha, View1<const double> beta_ele, int restart, double tol,
+                     double alpha, View1<const double> beta_ele, int restart, double tol, double ref_length,
                      const InteractionLists& lists);
 
 // What the last FMM_GMRES_SOLVE of the process saw, for the benchmark:

@@ -9,8 +9,8 @@
 #include "bem/boundary_stresses.hpp"
 #include "bem/field_point_results.hpp"
 #include "bem/prep_model.hpp"
-#include "bem/remote_stress.hpp"
 #include "bem/result_output.hpp"
+#include "bem/solver_run_state.hpp"
 #include "fmm/build_quadtree.hpp"
 #include "fmm/complex_arrays.hpp"
 #include "fmm/fmm_gmres_solve.hpp"
@@ -22,14 +22,11 @@ namespace crackbem {
 namespace {
 
 // What the fast multipole solver keeps from one step to the next: the
-// remote stress read on step 0 (the conventional solver keeps its own).
-struct FmmSolveState {
-    RemoteStress sigma_inf;
-};
-
-FmmSolveState& fmm_solve_state()
+// remote stress read on step 0 and the reference length of step 0 (the
+// conventional solver keeps its own).
+SolverRunState& fmm_solve_state()
 {
-    static FmmSolveState state;
+    static SolverRunState state;
     return state;
 }
 
@@ -41,7 +38,7 @@ void FMM_SOLVE(int N, int NF, double mu, double nu, int max_leaf_elems, int max_
                View2<double> xy_node, View3<double> bc, View2<int> nconn, View2<double> dnorm,
                View1<double> x_sol, int istep, int outflag, View2<double> xy_field)
 {
-    FmmSolveState& state = fmm_solve_state();
+    SolverRunState& state = fmm_solve_state();
 
     // Work arrays of this solve, sized from the settings.
     ExpansionArray moment1 = make_expansion_array("moment1", num_terms, ncellmx);
@@ -67,6 +64,7 @@ void FMM_SOLVE(int N, int NF, double mu, double nu, int max_leaf_elems, int max_
     double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
     PREP_MODEL(N, xy_col, xy_node, nconn, bc, dnorm, NF, xy_field, xmin, xmax, ymin, ymax, istep);
     SET_BETA_ELE_VALUE(N, xy_node, nconn, beta_ele, mu);
+    if (istep == 0) state.ref_length = reference_length(xmin, xmax, N, xy_node, nconn);
 
     int num_levels = 1;
     BUILD_QUADTREE(N, xy_col, xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count,
@@ -77,12 +75,12 @@ void FMM_SOLVE(int N, int NF, double mu, double nu, int max_leaf_elems, int max_
     FORM_RHS_FMM(mu, nu, N, xy_col, xy_node, nconn, dnorm, bc, x_sol, sol_tree, moment1, moment2, local1, local2,
                  xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent,
                  num_terms, num_local_terms, ncellmx, num_levels, max_leaf_elems, precond_work, leaf_list, alpha,
-                 beta_ele, state.sigma_inf, lists);
+                 beta_ele, state.sigma_inf, state.ref_length, lists);
 
     FMM_GMRES_SOLVE(mu, nu, N, xy_col, xy_node, nconn, dnorm, bc, x_sol, sol_tree, moment1, moment2, local1,
                     local2, xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count,
                     cell_parent, num_terms, num_local_terms, ncellmx, num_levels, max_leaf_elems, precond_work,
-                    leaf_list, alpha, beta_ele, restart, tol, lists);
+                    leaf_list, alpha, beta_ele, restart, tol, state.ref_length, lists);
 
     // Back to element order: the solved displacement where a traction is
     // prescribed, the solved traction where a displacement is.
@@ -93,7 +91,8 @@ void FMM_SOLVE(int N, int NF, double mu, double nu, int max_leaf_elems, int max_
     }
 
     if (NF != 0) {
-        FIELD_POINT_RESULTS(xy_field, NF, u_field, s_field, xy_node, bc, N, nconn, dnorm, x_sol, mu, nu);
+        FIELD_POINT_RESULTS(xy_field, NF, u_field, s_field, xy_node, bc, N, nconn, dnorm, x_sol, mu, nu,
+                            state.ref_length);
         add_remote_field(state.sigma_inf, xy_field, NF, u_field, s_field, mu, nu);
     }
 

@@ -2,6 +2,7 @@
 // operator with flipped boundary-condition types.
 #include "fmm/form_rhs_fmm.hpp"
 
+#include "fmm/displacement_constant.hpp"
 #include "fmm/dwnwrd.hpp"
 #include "fmm/upward.hpp"
 
@@ -27,13 +28,15 @@ void APPLY_FMM_OPERATOR(double mu, double nu, View1<const double> x, View1<doubl
                         View1<const int> cell_count, View1<const int> cell_parent, int num_terms,
                         int num_local_terms, int ncellmx, int num_levels, int max_leaf_elems,
                         View1<double> precond_work, View1<const int> leaf_list, double alpha,
-                        View1<const double> beta_ele, const InteractionLists& lists)
+                        View1<const double> beta_ele, double ref_length, const InteractionLists& lists)
 {
     UPWARD(mu, nu, x, N, xy_node, nconn, dnorm, bc, moment1, moment2, xmax, xmin, ymax, ymin, elem_perm, cell_pos,
-           level_start, cell_first, cell_count, cell_parent, num_terms, ncellmx, num_levels, max_leaf_elems);
+           level_start, cell_first, cell_count, cell_parent, num_terms, ncellmx, num_levels, max_leaf_elems,
+           ref_length);
     DWNWRD(mu, nu, x, y, N, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1, local2, xmax, xmin, ymax,
            ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent, num_terms, num_local_terms,
-           ncellmx, num_levels, max_leaf_elems, precond_work, leaf_list, alpha, beta_ele, lists);
+           ncellmx, num_levels, max_leaf_elems, precond_work, leaf_list, alpha, beta_ele, ref_length, lists);
+    add_displacement_constant(mu, nu, x, y, N, xy_node, nconn, bc, elem_perm, alpha);
 }
 
 void FORM_RHS_FMM(double mu, double nu, int N, View2<const double> xy_col, View2<const double> xy_node,
@@ -44,7 +47,7 @@ void FORM_RHS_FMM(double mu, double nu, int N, View2<const double> xy_col, View2
                   View1<const int> cell_first, View1<const int> cell_count, View1<const int> cell_parent,
                   int num_terms, int num_local_terms, int ncellmx, int num_levels, int max_leaf_elems,
                   View1<double> precond_work, View1<int> leaf_list, double alpha, View1<const double> beta_ele,
-                  const RemoteStress& sigma_inf, const InteractionLists& lists)
+                  const RemoteStress& sigma_inf, double ref_length, const InteractionLists& lists)
 {
     // The prescribed values in tree order, with the types flipped so that
     // each value meets the coefficients of its own kind.
@@ -60,7 +63,7 @@ void FORM_RHS_FMM(double mu, double nu, int N, View2<const double> xy_col, View2
     APPLY_FMM_OPERATOR(mu, nu, x_sol, sol_tree, N, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1,
                        local2, xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count,
                        cell_parent, num_terms, num_local_terms, ncellmx, num_levels, max_leaf_elems, precond_work,
-                       leaf_list, alpha, beta_ele, lists);
+                       leaf_list, alpha, beta_ele, ref_length, lists);
 
     // Remote-stress terms, subtracted here and negated with the rest below.
     for (int i = 1; i <= N; ++i) {

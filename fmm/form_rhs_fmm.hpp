@@ -10,8 +10,11 @@
 
 namespace crackbem {
 
-// y = A x in tree order: UPWARD with x, then DWNWRD from x into y, with the
-// boundary-condition types of bc as they stand.
+// y = A x in tree order: UPWARD with x, then DWNWRD from x into y, then the
+// constant part of the displacement kernel that the expansions leave out,
+// with the boundary-condition types of bc as they stand. A is the dense
+// composite matrix of the same model and reference length, to the
+// accuracy of the expansions.
 void APPLY_FMM_OPERATOR(double mu, double nu, View1<const double> x, View1<double> y, int N,
                         View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
                         View2<const double> dnorm, View3<const double> bc, ExpansionView moment1,
@@ -21,7 +24,7 @@ void APPLY_FMM_OPERATOR(double mu, double nu, View1<const double> x, View1<doubl
                         View1<const int> cell_count, View1<const int> cell_parent, int num_terms,
                         int num_local_terms, int ncellmx, int num_levels, int max_leaf_elems,
                         View1<double> precond_work, View1<const int> leaf_list, double alpha,
-                        View1<const double> beta_ele, const InteractionLists& lists);
+                        View1<const double> beta_ele, double ref_length, const InteractionLists& lists);
 
 // x_sol out: b = r - A_f p in tree order, r the remote-stress terms and A_f
 // the operator with both types of every element flipped, applied to the
@@ -37,6 +40,6 @@ void FORM_RHS_FMM(double mu, double nu, int N, View2<const double> xy_col, View2
                   View1<const int> cell_first, View1<const int> cell_count, View1<const int> cell_parent,
                   int num_terms, int num_local_terms, int ncellmx, int num_levels, int max_leaf_elems,
                   View1<double> precond_work, View1<int> leaf_list, double alpha, View1<const double> beta_ele,
-                  const RemoteStress& sigma_inf, const InteractionLists& lists);
+                  const RemoteStress& sigma_inf, double ref_length, const InteractionLists& lists);
 
 }  // namespace crackbem

@@ -2,7 +2,8 @@
 //
 // The coefficients are those of the dense composite system, taken with the
 // complex-variable form of the displacement kernel so that the near field
-// and the expansions represent one and the same operator.
+// and the expansions represent one and the same operator; the constant
+// part that form lacks is added to the whole product at once.
 #include "fmm/near_field.hpp"
 
 #include <array>
@@ -15,7 +16,7 @@ void NEAR_FIELD(double mu, double nu, View1<const int> tgt_elems, View1<const in
                 View2<const int> nconn, View2<const double> xy_col, View2<const double> xy_node, int n_tgt,
                 int n_src, View2<const double> dnorm, View1<double> y_tgt, View1<const double> x_src, int cell_a,
                 int cell_b, View1<double> self_block, int leaf_state, View3<const double> bc, double alpha,
-                View1<const double> beta_ele)
+                View1<const double> beta_ele, double ref_length)
 {
     const bool store_block = cell_a == cell_b && leaf_state == 1;
     const long long ld = 2LL * n_tgt;
@@ -35,7 +36,7 @@ void NEAR_FIELD(double mu, double nu, View1<const int> tgt_elems, View1<const in
             const int e = tgt_elems(j);
             const Vec2 P = column_of(xy_col, e);
             const std::array<Vec2, 2> directions{column_of(dnorm, e), Vec2{}};
-            ELEMENT_INTEGRALS(P, A, B, n, directions, 1, mu, nu, UForm::complex_variable, blocks);
+            ELEMENT_INTEGRALS(P, A, B, n, directions, 1, mu, nu, UForm::complex_variable, ref_length, blocks);
             apply_free_terms(e == f, P, Pf, blocks);
             const Block2 coef = system_coefficients(composite_blocks(blocks, alpha, beta_ele(e)), type_x, type_y);
 

@@ -5,132 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <limits>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/lapack.hpp"
-#include "bem/boundary_condition_swap.hpp"
-#include "bem/cbem_solve.hpp"
-#include "bem/direct_2d_coefficients.hpp"
-#include "bem/prep_model.hpp"
-#include "bem/remote_stress.hpp"
-#include "common/model.hpp"
-#include "common/run_files.hpp"
-#include "driver/calc_sif.hpp"
-#include "driver/input_header.hpp"
-#include "fmm/fmm_solve.hpp"
-#include "tests/support/run_capture.hpp"
-
+#include "tests/analysis/whole_solve.hpp"
 
 namespace crackbem {
 namespace {
 
-enum class Solver { conventional, fast_multipole, dense_complex_variable };
-
-// Elastic constants of plane strain, as the run control derives them.
-struct Material {
-    double E = 200000.0, poisson = 0.3;
-    double mu() const { return E / (2.0 * (1.0 + poisson)); }
-    double nu() const { return poisson; }
-};
-
-struct Result {
-    std::vector<double> x_sol, ki, kii;
-    std::vector<double> types;  // bc(k, 1, i) after the solve
-    std::string console, error, field_plt;
-};
-
-// The dense system with the displacement kernel in the complex-variable
-// form that the fast multipole operator uses (its U smaller by
-// L/(16 pi mu (1 - nu)) on the diagonal of every global block), solved
-// directly: the reference that shares the operator but none of the fast
-// multipole machinery. On return x_sol holds the displacements.
-void dense_complex_variable_solve(int N, ModelArrays& m, const Material& mat)
-{
-    RemoteStress sigma;
-    read_remote_stress(sigma);
-    double xmin, xmax, ymin, ymax;
-    Array2<double> xy_field("xy_field", 2, 0);
-    PREP_MODEL(N, m.xy_col, m.xy_node, m.nconn, m.bc, m.dnorm, 0, xy_field, xmin, xmax, ymin, ymax, 0);
-    SET_BETA_ELE_VALUE(N, m.xy_node, m.nconn, m.beta_ele, mat.mu());
-    const int n = 2 * N;
-    Array2<double> A("a_coeff", n, n);
-    DIRECT_2D_COEFFICIENTS(A, m.x_sol, m.xy_col, m.xy_node, m.bc, m.nconn, m.dnorm, N, mat.mu(), mat.nu(), 1.0,
-                           m.beta_ele, sigma);
-    const double c = 1.0 / (16.0 * std::numbers::pi * mat.mu() * (1.0 - mat.nu()));
-    for (int f = 1; f <= N; ++f) {
-        const double L = m.beta_ele(f) * mat.mu();
-        for (int k = 1; k <= 2; ++k)
-            for (int e = 1; e <= N; ++e) {
-                if (m.bc(k, 1, f) == 1.0)
-                    A(2 * (e - 1) + k, 2 * (f - 1) + k) += c * L;
-                else
-                    m.x_sol(2 * (e - 1) + k) -= c * L * m.bc(k, 2, f);
-            }
-    }
-    Array1<int> ipiv("ipiv", n);
-    const int one = 1;
-    int info = 0;
-    dgesv_(&n, &one, A.data(), &n, ipiv.data(), m.x_sol.data(), &n, &info);
-    ASSERT_EQ(info, 0);
-    Array1<double> t_bound("t_bound", n);
-    swap_boundary_conditions(N, m.bc, m.x_sol, t_bound);
-}
-
-// Solves the model in `model_text` (input.dat from the remote-stress record
-// up to and including the element block, NF = 0) with the chosen solver,
-// then takes the SIFs of the tips.
-Result solve(Solver solver, int N, const std::string& model_text, const FmmSettings& s, const Material& mat,
-             const std::vector<std::array<int, 6>>& tips, int outflag = 1)
-{
-    test::CapturedRun run;
-    run.set_input_dat(model_text);
-    ModelArrays m;
-    m.allocate(N);
-    Array2<double> xy_field("xy_field", 2, 0);
-    const double alpha = 1.0;
-    if (solver == Solver::dense_complex_variable) {
-        dense_complex_variable_solve(N, m, mat);
-    } else if (solver == Solver::fast_multipole) {
-        FMM_SOLVE(N, 0, mat.mu(), mat.nu(), s.max_leaf_elems, s.max_level, s.num_terms, s.num_local_terms, s.tol,
-                  s.ncellmx, s.nleafmx, s.restart, s.nwksz, 3 * s.nleafmx + 2 * N + 1, alpha, m.beta_ele, m.xy_col,
-                  m.xy_node, m.bc, m.nconn, m.dnorm, m.x_sol, 0, outflag, xy_field);
-    } else {
-        CBEM_SOLVE(N, m.xy_col, m.xy_node, m.nconn, m.dnorm, m.bc, m.x_sol, mat.mu(), mat.nu(), alpha, m.beta_ele, 0,
-                   0, outflag, xy_field);
-    }
-    const int ntip = static_cast<int>(tips.size());
-    Array2<int> tip_ele("tip_ele", ntip, 6);
-    for (int t = 1; t <= ntip; ++t)
-        for (int c = 1; c <= 6; ++c) tip_ele(t, c) = tips[t - 1][c - 1];
-    Result r;
-    r.ki.resize(ntip);
-    r.kii.resize(ntip);
-    CALC_SIF(m.xy_col, m.xy_node, m.nconn, m.x_sol, mat.mu(), mat.nu(), ntip, kTipElementsPerFace, tip_ele,
-             View1<double>(r.ki.data(), ntip), View1<double>(r.kii.data(), ntip));
-    r.x_sol.assign(m.x_sol.data(), m.x_sol.data() + 2 * N);
-    for (int i = 1; i <= N; ++i)
-        for (int k = 1; k <= 2; ++k) r.types.push_back(m.bc(k, 1, i));
-    r.console = run.console();
-    r.error = run.error();
-    r.field_plt = run.field_plt();
-    return r;
-}
-
-// Largest difference of the two solvers' SIFs relative to the largest SIF.
-double sif_difference(const Result& a, const Result& b)
-{
-    double d = 0.0, s = 0.0;
-    for (size_t t = 0; t < a.ki.size(); ++t) {
-        d = std::max({d, std::fabs(a.ki[t] - b.ki[t]), std::fabs(a.kii[t] - b.kii[t])});
-        s = std::max({s, std::fabs(b.ki[t]), std::fabs(b.kii[t])});
-    }
-    return d / s;
-}
+using test::Material;
+using test::Result;
+using test::Solver;
+using test::sif_difference;
+using test::solve;
 
 // ------------------------------------------------ inclined crack, infinite plate
 
@@ -247,66 +136,25 @@ TEST(FmmAnalysis, LaterStepsReuseTheRemoteStressOfStepZero)
 
 // ---------------------------------------------------------- bundled example
 
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(FmmAnalysis, BundledEdgeCrackExample)
 {
-    const std::string dir = std::string(CRACKBEM_SOURCE_DIR) + "/examples/edge-crack-fmm/";
-    const std::string dat = read_text(dir + "input.dat");
-    const std::string fmm = read_text(dir + "input.fmm");
-    ASSERT_FALSE(dat.empty());
-    ASSERT_FALSE(fmm.empty());
-
-    // The header, the settings and the tip table, with the readers of the
-    // run control; the model records for the solvers.
-    InputHeader h;
-    FmmSettings s;
-    std::string model_text;
-    std::vector<std::array<int, 6>> tips;
-    {
-        test::CapturedRun run;
-        run.set_input_dat(dat);
-        run.set_input_fmm(fmm);
-        read_input_header(h);
-        read_fmm_settings(s);
-        ASSERT_EQ(h.isolver, 1);
-        ASSERT_EQ(h.NF, 0);
-        // Capacities are set explicitly in the example.
-        EXPECT_GT(s.ncellmx, 0);
-        EXPECT_GT(s.nleafmx, 0);
-        EXPECT_GT(s.nwksz, 0);
-        const std::vector<std::string> lines = test::split_lines(dat);
-        const size_t first = 8, tip_header = first + 3 + 2 * static_cast<size_t>(h.N);
-        for (size_t l = first; l < tip_header; ++l) model_text += lines[l] + "\n";
-        std::string tip_text;
-        for (size_t l = tip_header; l < lines.size(); ++l) tip_text += lines[l] + "\n";
-        run.set_input_dat(tip_text);
-        Array2<int> tip_ele("tip_ele", h.ncracktip, 6);
-        read_crack_tip_block(h.ncracktip, h.N, tip_ele);
-        for (int t = 1; t <= h.ncracktip; ++t)
-            tips.push_back({tip_ele(t, 1), tip_ele(t, 2), tip_ele(t, 3), tip_ele(t, 4), tip_ele(t, 5), tip_ele(t, 6)});
-    }
-    Material mat;
-    mat.E = h.E;
-    mat.poisson = h.nu;
+    test::BundledExample ex = test::load_bundled("edge-crack-fmm");
+    const InputHeader& h = ex.h;
+    ASSERT_EQ(h.isolver, 1);
+    // Capacities are set explicitly in the example.
+    EXPECT_GT(ex.s.ncellmx, 0);
+    EXPECT_GT(ex.s.nleafmx, 0);
+    EXPECT_GT(ex.s.nwksz, 0);
+    FmmSettings& s = ex.s;
+    const std::string& model_text = ex.model_text;
+    const std::vector<std::array<int, 6>>& tips = ex.tips;
+    const Material& mat = ex.mat;
     s.tol = 1e-10;
 
     const Result conv = solve(Solver::conventional, h.N, model_text, s, mat, tips);
     const Result fast = solve(Solver::fast_multipole, h.N, model_text, s, mat, tips);
-    const Result direct = solve(Solver::dense_complex_variable, h.N, model_text, s, mat, tips);
-    // Against the direct solve of the same operator: the solver itself.
-    EXPECT_LT(sif_difference(fast, direct), 1e-6);
-    // Against the conventional solver: the two kernels differ by a constant
-    // times the resultant of the discrete tractions, which vanishes only in
-    // the limit of the mesh where displacements are held; this plate shows
-    // about 4e-5.
-    EXPECT_LT(sif_difference(fast, conv), 1e-4);
+    // Both solvers solve the same equation, displacements held or not.
+    EXPECT_LT(sif_difference(fast, conv), 1e-6);
     for (int t = 0; t < h.ncracktip; ++t) EXPECT_GT(fast.ki[t], 0.0);
     for (double t : fast.types) EXPECT_TRUE(t == 1.0 || t == 2.0);
     EXPECT_EQ(fast.error, "");

@@ -47,14 +47,15 @@ Dual<T> ln(const Dual<T>& a) { return {ln(a.v), a.d / a.v}; }
 
 using Mat2 = std::array<std::array<double, 2>, 2>;  // [row a][column k], 0-based
 
-// Kelvin plane-strain displacement kernel as a function of r = Q - P.
+// Kelvin plane-strain displacement kernel as a function of r = Q - P, its
+// logarithm taken of r / ref_length.
 template <class S>
-std::array<std::array<S, 2>, 2> kelvin_u(const S& rx, const S& ry, double mu, double nu)
+std::array<std::array<S, 2>, 2> kelvin_u(const S& rx, const S& ry, double mu, double nu, double ref_length)
 {
     const double c = 1.0 / (8.0 * std::numbers::pi * mu * (1.0 - nu));
     const double k1 = 3.0 - 4.0 * nu;
     const S r2 = rx * rx + ry * ry;
-    const S lnr = 0.5 * ln(r2);
+    const S lnr = 0.5 * ln((1.0 / (ref_length * ref_length)) * r2);
     const S diag = (-k1) * lnr;
     return {{{c * (diag + rx * rx / r2), c * (rx * ry / r2)}, {c * (rx * ry / r2), c * (diag + ry * ry / r2)}}};
 }
@@ -67,7 +68,7 @@ struct PointKernels {
 // U, T, and per direction n' the kernels K, S of the traction equation, at
 // one point Q of an element with unit normal n, seen from P.
 inline PointKernels point_kernels(Vec2 P, Vec2 Q, Vec2 n, const std::array<Vec2, 2>& dirs, int ndir, double mu,
-                                  double nu)
+                                  double nu, double ref_length)
 {
     using HD = Dual<Dual<double>>;
     const double lambda = 2.0 * mu * nu / (1.0 - 2.0 * nu);
@@ -79,7 +80,7 @@ inline PointKernels point_kernels(Vec2 P, Vec2 Q, Vec2 n, const std::array<Vec2,
         for (int l = 0; l < 2; ++l) {
             HD rx{{r[0], m == 0 ? 1.0 : 0.0}, {l == 0 ? 1.0 : 0.0, 0.0}};
             HD ry{{r[1], m == 1 ? 1.0 : 0.0}, {l == 1 ? 1.0 : 0.0, 0.0}};
-            const auto k = kelvin_u(rx, ry, mu, nu);
+            const auto k = kelvin_u(rx, ry, mu, nu, ref_length);
             for (int i = 0; i < 2; ++i) {
                 for (int j = 0; j < 2; ++j) {
                     u[i][j] = k[i][j].v.v;
@@ -205,7 +206,7 @@ std::vector<double> adaptive_gk15(const F& f, double a, double b, const std::vec
 // All blocks of one element by quadrature, in the layout of ElementBlocks.
 // rel_tol relative to each block's largest entry (from a first estimate).
 inline ElementBlocks quadrature_blocks(Vec2 P, Vec2 A, Vec2 B, Vec2 n, const std::array<Vec2, 2>& dirs, int ndir,
-                                       double mu, double nu, double rel_tol = 1e-12)
+                                       double mu, double nu, double ref_length = 1.0, double rel_tol = 1e-12)
 {
     const double ex = B.x - A.x;
     const double ey = B.y - A.y;
@@ -213,7 +214,7 @@ inline ElementBlocks quadrature_blocks(Vec2 P, Vec2 A, Vec2 B, Vec2 n, const std
     const int nblocks = 2 + 2 * ndir;
     auto f = [&](double s) {
         const Vec2 Q{A.x + s * ex, A.y + s * ey};
-        const PointKernels pk = point_kernels(P, Q, n, dirs, ndir, mu, nu);
+        const PointKernels pk = point_kernels(P, Q, n, dirs, ndir, mu, nu, ref_length);
         std::vector<double> v;
         v.reserve(4 * nblocks);
         auto push = [&](const Mat2& m) {

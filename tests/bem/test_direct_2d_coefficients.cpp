@@ -32,7 +32,7 @@ struct TestModel : test::SegmentModel {
 
     void assemble(double mu, double nu, double alpha, RemoteStress sigma = {})
     {
-        DIRECT_2D_COEFFICIENTS(a_coeff, x_sol, xy_col, xy_node, bc, nconn, dnorm, N, mu, nu, alpha, beta_ele, sigma);
+        DIRECT_2D_COEFFICIENTS(a_coeff, x_sol, xy_col, xy_node, bc, nconn, dnorm, N, mu, nu, alpha, beta_ele, sigma, 1.0);
     }
 };
 
@@ -275,7 +275,7 @@ TEST(Direct2dCoefficients, NoElementsLeavesTheArraysUntouched)
     Array2<int> nconn("nconn", 2, 0);
     Array3<double> bc("bc", 2, 2, 0);
     Array1<double> beta("beta", 0);
-    DIRECT_2D_COEFFICIENTS(a, x, none2, none2, bc, nconn, none2, 0, 1.0, 0.3, 1.0, beta, {1.0, 1.0});
+    DIRECT_2D_COEFFICIENTS(a, x, none2, none2, bc, nconn, none2, 0, 1.0, 0.3, 1.0, beta, {1.0, 1.0}, 1.0);
     EXPECT_EQ(a(1, 1), 5.0);
     EXPECT_EQ(a(2, 2), 5.0);
     EXPECT_EQ(x(1), 6.0);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <tuple>
 
 #include "bem/element_integrals.hpp"
 #include "kernel_quadrature.hpp"
@@ -41,6 +42,15 @@ void expect_block_eq(const Block2& got, const Block2& want, const std::string& w
 }
 
 Vec2 unit(double angle) { return {std::cos(angle), std::sin(angle)}; }
+
+// `got` is `base` plus `shift` on the diagonal and equal off it.
+void expect_diagonal_shift(const Block2& got, const Block2& base, double shift, double tol)
+{
+    EXPECT_NEAR(got(1, 1) - base(1, 1), shift, tol);
+    EXPECT_NEAR(got(2, 2) - base(2, 2), shift, tol);
+    EXPECT_NEAR(got(1, 2), base(1, 2), tol);
+    EXPECT_NEAR(got(2, 1), base(2, 1), tol);
+}
 
 // The stored normal of an element from A to B: (y_B - y_A, x_A - x_B) / L.
 Vec2 normal_of(Vec2 A, Vec2 B)
@@ -88,10 +98,11 @@ TEST_P(ElementIntegralsQuadrature, AllBlocksMatchQuadratureOfTheKernels)
     const Vec2 P{mid.x + pc.s * L * t.x - pc.d * L * n.x, mid.y + pc.s * L * t.y - pc.d * L * n.y};
     const std::array<Vec2, 2> dirs{unit(0.4), unit(2.1)};
 
-    for (const auto& [mu, nu] : {std::pair{1.0, 0.3}, std::pair{80.0, 0.45}}) {
+    // The second set with a reference length of its own for the logarithm.
+    for (const auto& [mu, nu, ref_length] : {std::tuple{1.0, 0.3, 1.0}, std::tuple{80.0, 0.45, 7.5}}) {
         ElementBlocks got;
-        ELEMENT_INTEGRALS(P, A, B, n, dirs, 2, mu, nu, UForm::real, got);
-        const ElementBlocks want = test::quadrature_blocks(P, A, B, n, dirs, 2, mu, nu);
+        ELEMENT_INTEGRALS(P, A, B, n, dirs, 2, mu, nu, UForm::real, ref_length, got);
+        const ElementBlocks want = test::quadrature_blocks(P, A, B, n, dirs, 2, mu, nu, ref_length);
         const std::string tag = std::string(pc.name) + " mu=" + std::to_string(mu);
         expect_block_near(got.U, want.U, 1e-10, tag + " U");
         expect_block_near(got.T, want.T, 1e-10, tag + " T");
@@ -111,17 +122,59 @@ INSTANTIATE_TEST_SUITE_P(
                       PointCase{"far_body_side", 20.0, 35.0}, PointCase{"far_normal_side", -60.0, -80.0}),
     [](const ::testing::TestParamInfo<PointCase>& info) { return std::string(info.param.name); });
 
+TEST(ElementIntegrals, BlocksFollowTheUnitOfLengthWithTheReferenceLength)
+{
+    // Point, element and reference length times s: U (a length times a
+    // compliance) scales with s, T and K not at all, S with 1 / s.
+    const Vec2 A{0.3, -0.2}, B{1.4, 0.5}, P{0.9, 0.7};
+    const std::array<Vec2, 2> dirs{unit(0.4), unit(2.1)};
+    const double mu = 80.0, nu = 0.3, ref_length = 15.0;
+    ElementBlocks base;
+    ELEMENT_INTEGRALS(P, A, B, normal_of(A, B), dirs, 2, mu, nu, UForm::real, ref_length, base);
+    for (double s : {1e-6, 0.37, 1e3, 1e6}) {
+        auto times = [s](Vec2 v) { return Vec2{v.x * s, v.y * s}; };
+        for (const UForm form : {UForm::real, UForm::complex_variable}) {
+            ElementBlocks got, ref;
+            ELEMENT_INTEGRALS(P, A, B, normal_of(A, B), dirs, 2, mu, nu, form, ref_length, ref);
+            ELEMENT_INTEGRALS(times(P), times(A), times(B), normal_of(times(A), times(B)), dirs, 2, mu, nu, form,
+                              ref_length * s, got);
+            const std::string tag = "s = " + std::to_string(s);
+            Block2 u;
+            for (int a = 1; a <= 2; ++a)
+                for (int k = 1; k <= 2; ++k) u(a, k) = got.U(a, k) / s;
+            expect_block_near(u, ref.U, 1e-13, tag + " U");
+            expect_block_near(got.T, ref.T, 1e-13, tag + " T");
+            for (int d = 0; d < 2; ++d) {
+                Block2 sd;
+                for (int a = 1; a <= 2; ++a)
+                    for (int k = 1; k <= 2; ++k) sd(a, k) = got.S[d](a, k) * s;
+                expect_block_near(got.K[d], ref.K[d], 1e-13, tag + " K");
+                expect_block_near(sd, ref.S[d], 1e-13, tag + " S");
+            }
+        }
+    }
+    // The logarithm is that of r / ref_length: a larger reference length
+    // adds -k1 L ln(factor) / (8 pi mu (1 - nu)) to the diagonal of U only.
+    ElementBlocks longer;
+    ELEMENT_INTEGRALS(P, A, B, normal_of(A, B), dirs, 2, mu, nu, UForm::real, 10.0 * ref_length, longer);
+    const double L = std::hypot(B.x - A.x, B.y - A.y);
+    const double shift = (3.0 - 4.0 * nu) * L * std::log(10.0) / (8.0 * pi * mu * (1.0 - nu));
+    const double tol = 1e-14 * (max_abs(base.U) + shift);
+    expect_diagonal_shift(longer.U, base.U, shift, tol);
+    expect_block_eq(longer.T, base.T, "T");
+}
+
 TEST(ElementIntegrals, OnlyTheRequestedDirectionsAreWritten)
 {
     const Vec2 A{0.0, 0.0}, B{1.0, 0.0};
     ElementBlocks one;
     one.K[1](1, 1) = 123.0;
     one.S[1](2, 2) = -7.0;
-    ELEMENT_INTEGRALS({0.3, 0.4}, A, B, normal_of(A, B), {unit(0.3), unit(1.0)}, 1, 1.0, 0.3, UForm::real, one);
+    ELEMENT_INTEGRALS({0.3, 0.4}, A, B, normal_of(A, B), {unit(0.3), unit(1.0)}, 1, 1.0, 0.3, UForm::real, 1.0, one);
     EXPECT_EQ(one.K[1](1, 1), 123.0);
     EXPECT_EQ(one.S[1](2, 2), -7.0);
     ElementBlocks two;
-    ELEMENT_INTEGRALS({0.3, 0.4}, A, B, normal_of(A, B), {unit(0.3), unit(1.0)}, 2, 1.0, 0.3, UForm::real, two);
+    ELEMENT_INTEGRALS({0.3, 0.4}, A, B, normal_of(A, B), {unit(0.3), unit(1.0)}, 2, 1.0, 0.3, UForm::real, 1.0, two);
     expect_block_eq(one.K[0], two.K[0], "K0");
     expect_block_eq(one.S[0], two.S[0], "S0");
 }
@@ -140,7 +193,7 @@ TEST(ElementIntegrals, OwnElementClosedForms)
         const Vec2 P{0.5 * (c.A.x + c.B.x), 0.5 * (c.A.y + c.B.y)};
         const double L = std::hypot(c.B.x - c.A.x, c.B.y - c.A.y);
         ElementBlocks b;
-        ELEMENT_INTEGRALS(P, c.A, c.B, n, {n, Vec2{}}, 1, c.mu, c.nu, UForm::real, b);
+        ELEMENT_INTEGRALS(P, c.A, c.B, n, {n, Vec2{}}, 1, c.mu, c.nu, UForm::real, 1.0, b);
 
         // U = R diag(k1 I, L + k1 I) R^T / (8 pi mu (1 - nu)), I = L (1 - ln(L/2)).
         const double k1 = 3.0 - 4.0 * c.nu;
@@ -190,7 +243,7 @@ TEST(ElementIntegrals, CollinearNeighbourHasAntisymmetricT)
     for (double s : {1.5, 2.0, -0.5, -4.0}) {  // along the line, from A, in units of L
         const Vec2 P{A.x + s * (B.x - A.x), A.y + s * (B.y - A.y)};
         ElementBlocks b;
-        ELEMENT_INTEGRALS(P, A, B, n, {unit(0.2), unit(1.9)}, 2, 1.0, nu, UForm::real, b);
+        ELEMENT_INTEGRALS(P, A, B, n, {unit(0.2), unit(1.9)}, 2, 1.0, nu, UForm::real, 1.0, b);
         const double Lg = std::log(std::abs(1.0 - s) / std::abs(s));  // ln(r2 / r1)
         const double k2 = 1.0 - 2.0 * nu;
         Block2 T;
@@ -212,14 +265,11 @@ TEST(ElementIntegrals, ComplexFormDiffersByAConstantOnTheDiagonal)
     for (const auto& [mu, nu] : {std::pair{1.0, 0.3}, std::pair{3.5, 0.2}}) {
         for (const Vec2 P : {mid, Vec2{0.5, 0.9}, Vec2{3.0, 1.0 - 0.0}, Vec2{-10.0, 7.0}}) {
             ElementBlocks re, cv;
-            ELEMENT_INTEGRALS(P, A, B, n, {unit(0.4), unit(2.0)}, 2, mu, nu, UForm::real, re);
-            ELEMENT_INTEGRALS(P, A, B, n, {unit(0.4), unit(2.0)}, 2, mu, nu, UForm::complex_variable, cv);
+            ELEMENT_INTEGRALS(P, A, B, n, {unit(0.4), unit(2.0)}, 2, mu, nu, UForm::real, 1.0, re);
+            ELEMENT_INTEGRALS(P, A, B, n, {unit(0.4), unit(2.0)}, 2, mu, nu, UForm::complex_variable, 1.0, cv);
             const double shift = L / (16.0 * pi * mu * (1.0 - nu));
             const double tol = 4e-16 * (max_abs(re.U) + shift);
-            EXPECT_NEAR(re.U(1, 1) - cv.U(1, 1), shift, tol);
-            EXPECT_NEAR(re.U(2, 2) - cv.U(2, 2), shift, tol);
-            EXPECT_NEAR(re.U(1, 2), cv.U(1, 2), tol);
-            EXPECT_NEAR(re.U(2, 1), cv.U(2, 1), tol);
+            expect_diagonal_shift(re.U, cv.U, shift, tol);
             expect_block_eq(cv.T, re.T, "T");
             for (int d = 0; d < 2; ++d) {
                 expect_block_eq(cv.K[d], re.K[d], "K");
@@ -234,7 +284,7 @@ TEST(FreeTerms, CoincidenceWithinStrictAbsoluteTolerance)
     const Vec2 A{1.0, 0.0}, B{0.0, 0.0};  // the opposite face of the element (0,0)-(1,0)
     const Vec2 P{0.5, 0.0};
     ElementBlocks computed;
-    ELEMENT_INTEGRALS(P, A, B, normal_of(A, B), {Vec2{0.0, -1.0}, Vec2{}}, 1, 1.0, 0.3, UForm::real, computed);
+    ELEMENT_INTEGRALS(P, A, B, normal_of(A, B), {Vec2{0.0, -1.0}, Vec2{}}, 1, 1.0, 0.3, UForm::real, 1.0, computed);
 
     Block2 half;
     half(1, 1) = half(2, 2) = 0.5;

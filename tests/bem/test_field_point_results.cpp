@@ -73,7 +73,7 @@ struct FieldOut {
     }
     void run(const FieldModel& m, double mu, double nu)
     {
-        FIELD_POINT_RESULTS(xy, NF, u, s, m.xy_node, m.bc, m.N, m.nconn, m.dnorm, m.x_sol, mu, nu);
+        FIELD_POINT_RESULTS(xy, NF, u, s, m.xy_node, m.bc, m.N, m.nconn, m.dnorm, m.x_sol, mu, nu, 1.0);
     }
 };
 
@@ -172,13 +172,13 @@ TEST(FieldPointResults, EmptyCases)
 
     // NF = 0: nothing is written.
     FieldOut none({{0.5, 0.5}});
-    FIELD_POINT_RESULTS(none.xy, 0, none.u, none.s, m.xy_node, m.bc, m.N, m.nconn, m.dnorm, m.x_sol, 1.0, 0.3);
+    FIELD_POINT_RESULTS(none.xy, 0, none.u, none.s, m.xy_node, m.bc, m.N, m.nconn, m.dnorm, m.x_sol, 1.0, 0.3, 1.0);
     EXPECT_EQ(none.u(1, 1), -777.0);
     EXPECT_EQ(none.s(4, 1), -777.0);
 
     // N = 0 with field points: both arrays are zero.
     FieldOut f({{0.5, 0.5}, {0.2, 0.1}});
-    FIELD_POINT_RESULTS(f.xy, f.NF, f.u, f.s, m.xy_node, m.bc, 0, m.nconn, m.dnorm, m.x_sol, 1.0, 0.3);
+    FIELD_POINT_RESULTS(f.xy, f.NF, f.u, f.s, m.xy_node, m.bc, 0, m.nconn, m.dnorm, m.x_sol, 1.0, 0.3, 1.0);
     for (int p = 1; p <= 2; ++p) {
         EXPECT_EQ(f.u(1, p), 0.0);
         EXPECT_EQ(f.u(2, p), 0.0);

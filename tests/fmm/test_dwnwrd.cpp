@@ -34,6 +34,8 @@ constexpr double kAlpha = 1.0;
 // midpoints; element i runs from node 2i-1 to node 2i.
 struct Model : test::SegmentModel {
     double xmax = 0, xmin = 0, ymax = 0, ymin = 0;
+    // Not the unit: the passes measure positions in units of it.
+    double ref_length = 13.7;
 
     Model(int n_outline, int n_cracks, int per_face, unsigned seed)
         : SegmentModel(n_outline + 2 * n_cracks * per_face)
@@ -115,15 +117,17 @@ struct Fmm {
     void product(View1<const double> x, View1<double> y, Pairs pairs)
     {
         UPWARD(kMu, kNu, x, m.N, m.xy_node, m.nconn, m.dnorm, m.bc, m1, m2, m.xmax, m.xmin, m.ymax, m.ymin,
-               elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent, p, ncellmx, num_levels, mle);
+               elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent, p, ncellmx, num_levels, mle,
+               m.ref_length);
         if (pairs == Pairs::lists)
             DWNWRD(kMu, kNu, x, y, m.N, m.xy_col, m.xy_node, m.nconn, m.dnorm, m.bc, m1, m2, l1, l2, m.xmax, m.xmin,
                    m.ymax, m.ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent, p, q,
-                   ncellmx, num_levels, mle, precond_work, leaf_list, kAlpha, m.beta_ele, lists);
+                   ncellmx, num_levels, mle, precond_work, leaf_list, kAlpha, m.beta_ele, m.ref_length, lists);
         else
             DWNWRD_SCAN(kMu, kNu, x, y, m.N, m.xy_col, m.xy_node, m.nconn, m.dnorm, m.bc, m1, m2, l1, l2, m.xmax,
                         m.xmin, m.ymax, m.ymin, elem_perm, cell_pos, level_start, cell_first, cell_count,
-                        cell_parent, p, q, ncellmx, num_levels, mle, precond_work, leaf_list, kAlpha, m.beta_ele);
+                        cell_parent, p, q, ncellmx, num_levels, mle, precond_work, leaf_list, kAlpha, m.beta_ele,
+                        m.ref_length);
     }
 };
 
@@ -159,7 +163,8 @@ std::vector<double> dense_product(const Fmm& f, const std::vector<double>& x)
             const int e = f.elem_perm(j);
             const Vec2 P = m.col(e);
             const std::array<Vec2, 2> dirs{m.nrm(e), Vec2{}};
-            ELEMENT_INTEGRALS(P, m.A(src), m.B(src), m.nrm(src), dirs, 1, kMu, kNu, UForm::complex_variable, blocks);
+            ELEMENT_INTEGRALS(P, m.A(src), m.B(src), m.nrm(src), dirs, 1, kMu, kNu, UForm::complex_variable, m.ref_length,
+                              blocks);
             apply_free_terms(e == src, P, Pj, blocks);
             const Block2 c =
                 system_coefficients(composite_blocks(blocks, kAlpha, m.beta_ele(e)), m.bc(1, 1, src), m.bc(2, 1, src));

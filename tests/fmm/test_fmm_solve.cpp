@@ -15,6 +15,7 @@
 #include "common/lapack.hpp"
 #include "bem/direct_2d_coefficients.hpp"
 #include "bem/prep_model.hpp"
+#include "bem/solver_run_state.hpp"
 #include "common/run_files.hpp"
 #include "fmm/build_quadtree.hpp"
 #include "fmm/check_fmm_settings.hpp"
@@ -92,7 +93,8 @@ void add_crack(TestModel& m, double cx, double cy, double a, double angle, int n
     for (int j = n; j > 0; --j) m.elems.push_back({face2[j], face2[j - 1], 2.0, 2.0, 0.0, 0.0});
 }
 
-// The model arrays with midpoints, normals, box and weights.
+// The model arrays with midpoints, normals, box, weights and the reference
+// length a run on this model would take.
 struct Arrays {
     int N;
     Array2<double> xy_node, xy_col, dnorm;
@@ -100,6 +102,7 @@ struct Arrays {
     Array2<int> nconn;
     Array1<double> beta_ele;
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    double ref_length = 0;
 
     Arrays(const TestModel& m, double mu)
         : N(static_cast<int>(m.elems.size())), xy_node("xy_node", 2, N), xy_col("xy_col", 2, N),
@@ -119,39 +122,21 @@ struct Arrays {
         Array2<double> no_field("xy_field", 2, 0);
         PREP_MODEL(N, xy_col, xy_node, nconn, bc, dnorm, 0, no_field, xmin, xmax, ymin, ymax, 1);
         SET_BETA_ELE_VALUE(N, xy_node, nconn, beta_ele, mu);
+        ref_length = reference_length(xmin, xmax, N, xy_node, nconn);
     }
 };
 
-// The dense composite matrix (element order) with the displacement kernel
-// in its complex-variable form, and the right-hand side that goes with it:
-// the kernel is smaller by L/(16 pi mu (1 - nu)) on the diagonal of every
-// global U block, so a displacement-prescribed column (-Gc) grows by
-// alpha L/(16 pi mu (1 - nu)) in the rows of its own direction, and a
-// prescribed traction (Gc on the right) gives that much less.
-std::vector<double> dense_complex_variable(const Arrays& a, double mu, double nu, double alpha,
-                                           std::vector<double>& rhs, RemoteStress sigma = {})
+// The dense composite matrix (element order) of the conventional solver,
+// with the same reference length, and its right-hand side: the operator
+// that the fast multipole product must reproduce.
+std::vector<double> dense_system(const Arrays& a, double mu, double nu, double alpha, std::vector<double>& rhs,
+                                 RemoteStress sigma = {})
 {
     const int n = 2 * a.N;
     std::vector<double> A(static_cast<size_t>(n) * n);
     rhs.assign(n, 0.0);
     DIRECT_2D_COEFFICIENTS(View2<double>(A.data(), n, n), View1<double>(rhs.data(), n), a.xy_col, a.xy_node, a.bc,
-                           a.nconn, a.dnorm, a.N, mu, nu, alpha, a.beta_ele, sigma);
-    const double c = alpha / (16.0 * std::numbers::pi * mu * (1.0 - nu));
-    for (int f = 1; f <= a.N; ++f) {
-        const int n1 = a.nconn(1, f), n2 = a.nconn(2, f);
-        const double L = std::hypot(a.xy_node(1, n2) - a.xy_node(1, n1), a.xy_node(2, n2) - a.xy_node(2, n1));
-        for (int k = 1; k <= 2; ++k) {
-            const int col = 2 * (f - 1) + k;
-            const bool u_prescribed = a.bc(k, 1, f) == 1.0;
-            for (int e = 1; e <= a.N; ++e) {
-                const int row = 2 * (e - 1) + k;
-                if (u_prescribed)
-                    A[(row - 1) + static_cast<size_t>(col - 1) * n] += c * L;
-                else
-                    rhs[row - 1] -= c * L * a.bc(k, 2, f);
-            }
-        }
-    }
+                           a.nconn, a.dnorm, a.N, mu, nu, alpha, a.beta_ele, sigma, a.ref_length);
     return A;
 }
 
@@ -202,7 +187,7 @@ struct Tree {
                            a.xy_col, a.xy_node, a.nconn, a.dnorm, a.bc, moment1, moment2, local1, local2, a.xmax,
                            a.xmin, a.ymax, a.ymin, elem_perm, cell_pos, level_start, cell_first, cell_count,
                            cell_parent, p, q, ncellmx, num_levels, max_leaf_elems, precond_work, leaf_list,
-                           kAlpha, a.beta_ele, lists);
+                           kAlpha, a.beta_ele, a.ref_length, lists);
     }
 
     void gmres(Arrays& a, const std::vector<double>& rhs, std::vector<double>& sol, int restart, double tol)
@@ -212,7 +197,7 @@ struct Tree {
                         View1<const double>(rhs.data(), 2 * N), View1<double>(sol.data(), 2 * N), moment1, moment2,
                         local1, local2, a.xmax, a.xmin, a.ymax, a.ymin, elem_perm, cell_pos, level_start,
                         cell_first, cell_count, cell_parent, p, q, ncellmx, num_levels, max_leaf_elems,
-                        precond_work, leaf_list, kAlpha, a.beta_ele, restart, tol, lists);
+                        precond_work, leaf_list, kAlpha, a.beta_ele, restart, tol, a.ref_length, lists);
     }
 
     // A matrix or vector of element order taken to tree order.
@@ -271,7 +256,7 @@ TEST(FmmProduct, AgreesWithDenseMatrixAndConvergesWithTheOrder)
 {
     Arrays a(plate_with_cracks(), kMu);
     std::vector<double> rhs;
-    const std::vector<double> dense = dense_complex_variable(a, kMu, kNu, kAlpha, rhs);
+    const std::vector<double> dense = dense_system(a, kMu, kNu, kAlpha, rhs);
 
     struct Order {
         int p, q;
@@ -306,7 +291,7 @@ TEST(FmmProduct, EverySourceColumnReachesEveryTarget)
     // shows as an error of the size of the coefficient).
     Arrays a(plate_with_cracks(), kMu);
     std::vector<double> rhs;
-    const std::vector<double> dense = dense_complex_variable(a, kMu, kNu, kAlpha, rhs);
+    const std::vector<double> dense = dense_system(a, kMu, kNu, kAlpha, rhs);
     Tree t(a, kExampleLeafElems, kExampleMaxLevel, kExampleTerms, kExampleTerms);
     const std::vector<double> A = t.matrix_to_tree(dense);
     const int n = 2 * a.N;
@@ -335,7 +320,7 @@ TEST(FormRhsFmm, MatchesDenseRightHandSideAndNormalisesTypes)
     Arrays a(m, kMu);
     const RemoteStress sigma{0.4, -0.7};
     std::vector<double> b_dense;
-    dense_complex_variable(a, kMu, kNu, kAlpha, b_dense, sigma);
+    dense_system(a, kMu, kNu, kAlpha, b_dense, sigma);
     Tree t(a, kExampleLeafElems, kExampleMaxLevel, kExampleTerms, kExampleTerms);
 
     std::vector<double> b(2 * a.N, 0.0), scratch(2 * a.N, 0.0);
@@ -343,7 +328,7 @@ TEST(FormRhsFmm, MatchesDenseRightHandSideAndNormalisesTypes)
                  View1<double>(scratch.data(), 2 * a.N), t.moment1, t.moment2, t.local1, t.local2, a.xmax, a.xmin,
                  a.ymax, a.ymin, t.elem_perm, t.cell_pos, t.level_start, t.cell_first, t.cell_count, t.cell_parent,
                  t.p, t.q, t.ncellmx, t.num_levels, t.max_leaf_elems, t.precond_work, t.leaf_list, kAlpha,
-                 a.beta_ele, sigma, t.lists);
+                 a.beta_ele, sigma, a.ref_length, t.lists);
     EXPECT_LT(rel_diff(b, t.to_tree(b_dense)), 1e-9);
 
     for (int i = 1; i <= a.N; ++i) {
@@ -363,7 +348,7 @@ TEST(FmmGmresSolve, AgreesWithDirectSolveOfTheSameOperator)
 {
     Arrays a(plate_with_cracks(), kMu);
     std::vector<double> rhs;
-    const std::vector<double> dense = dense_complex_variable(a, kMu, kNu, kAlpha, rhs, RemoteStress{0.0, 0.5});
+    const std::vector<double> dense = dense_system(a, kMu, kNu, kAlpha, rhs, RemoteStress{0.0, 0.5});
     Tree t(a, kExampleLeafElems, kExampleMaxLevel, kExampleTerms, kExampleTerms);
     std::vector<double> A = t.matrix_to_tree(dense);
     std::vector<double> x = t.to_tree(rhs);

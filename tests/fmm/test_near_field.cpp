@@ -19,6 +19,8 @@ namespace {
 constexpr double kMu = 2.5;
 constexpr double kNu = 0.3;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The reference length of the displacement kernel, not the unit.
+constexpr double kRefLength = 21.0;
 
 // A 2 x 2 square outlined by 8 elements, counter-clockwise, and a crack
 // from (0.6, 1) to (1.4, 1) with two elements per face (elements 9, 10 on
@@ -67,7 +69,7 @@ struct SmallModel {
         const int n = 2 * N;
         std::vector<double> A(n * n), rhs(n);
         DIRECT_2D_COEFFICIENTS(View2<double>(A.data(), n, n), View1<double>(rhs.data(), n), xy_col, xy_node, bc,
-                               nconn, dnorm, N, kMu, kNu, alpha, beta_ele, RemoteStress{});
+                               nconn, dnorm, N, kMu, kNu, alpha, beta_ele, RemoteStress{}, kRefLength);
         for (int f = 1; f <= N; ++f)
             for (int k = 1; k <= 2; ++k) {
                 if (bc(k, 1, f) != 1.0) continue;
@@ -91,7 +93,7 @@ struct Call {
         NEAR_FIELD(kMu, kNu, View1<const int>(tgt.data(), nt), View1<const int>(src.data(), ns), m.nconn, m.xy_col,
                    m.xy_node, nt, ns, m.dnorm, View1<double>(y.data(), 2 * nt), View1<const double>(x.data(), 2 * ns),
                    cell_a, cell_b, View1<double>(block.data(), static_cast<long long>(block.size())), state, m.bc,
-                   alpha, beta);
+                   alpha, beta, kRefLength);
     }
     void run(const SmallModel& m) { run(m, m.beta_ele); }
 };
