@@ -1,5 +1,5 @@
 // Boundary stresses: per element a 7 x 7 system of its traction, the change
-// of displacement to its successor along the boundary and the elastic law,
+// of displacement to its neighbour along the boundary and the elastic law,
 // with z = (sx, sy, txy, dux/dx, dux/dy, duy/dx, duy/dy).
 #include "bem/boundary_stresses.hpp"
 
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "common/lapack.hpp"
 
@@ -45,6 +46,78 @@ bool make_key(double x, double y, NodeKey& key)
     return true;
 }
 
+// A neighbour continues the face of an element when the two turn by less
+// than 40 degrees: the chord between their collocation points then stays
+// within 20 degrees of the element's own direction. Crack tips (180
+// degrees), crack mouths and the corners of outlines (90 degrees) and 45
+// degree chamfers do not; curved boundaries meshed with 10 or more elements
+// per full turn do.
+const double kContinuesFace = std::cos(40.0 * 3.141592653589793 / 180.0);
+
+// The elements with one of their ends (first or second node) at a node, by
+// node number and by exact coordinates, in element order.
+struct EndIndex {
+    std::unordered_map<int, std::vector<int>> by_node;
+    std::unordered_map<NodeKey, std::vector<int>, NodeKeyHash> by_point;
+
+    EndIndex(int N, View2<const double> xy_node, View2<const int> nconn, int end)
+    {
+        by_node.reserve(static_cast<std::size_t>(N));
+        by_point.reserve(static_cast<std::size_t>(N));
+        for (int l = 1; l <= N; ++l) {
+            const int node = nconn(end, l);
+            by_node[node].push_back(l);
+            NodeKey key;
+            if (make_key(xy_node(1, node), xy_node(2, node), key)) by_point[key].push_back(l);
+        }
+    }
+};
+
+struct Neighbour {
+    int element = 0;
+    double cos_turn = -2.0;  // cosine of the turn from the element to it
+    double distance = 0.0;   // between the two collocation points
+};
+
+struct ElementGeometry {
+    std::vector<double> tx, ty;  // unit direction, first to second node
+    std::vector<double> mx, my;  // collocation point
+};
+
+// Of the candidates, the one that turns least from element i (the later
+// one on equal turns); a candidate at i's own collocation point is none.
+Neighbour best_of(const std::vector<int>* candidates, int i, const ElementGeometry& g)
+{
+    Neighbour best;
+    if (candidates == nullptr) return best;
+    const auto ui = static_cast<std::size_t>(i);
+    for (const int l : *candidates) {
+        const auto ul = static_cast<std::size_t>(l);
+        if (l == i) continue;
+        const double c = g.tx[ui] * g.tx[ul] + g.ty[ui] * g.ty[ul];
+        const double dist = std::hypot(g.mx[ul] - g.mx[ui], g.my[ul] - g.my[ui]);
+        if (!(dist > 0.0) || !(c >= best.cos_turn)) continue;
+        best = {l, c, dist};
+    }
+    return best;
+}
+
+// The neighbour of element i at one of its nodes, among the elements whose
+// other end lies there: by node number first; by coordinates only when no
+// element of the same node continues the face.
+Neighbour neighbour_at(int i, int node, const EndIndex& index, View2<const double> xy_node,
+                       const ElementGeometry& g)
+{
+    const auto it = index.by_node.find(node);
+    const Neighbour by_node = best_of(it == index.by_node.end() ? nullptr : &it->second, i, g);
+    if (by_node.cos_turn >= kContinuesFace) return by_node;
+    NodeKey key;
+    if (!make_key(xy_node(1, node), xy_node(2, node), key)) return by_node;
+    const auto jt = index.by_point.find(key);
+    const Neighbour by_point = best_of(jt == index.by_point.end() ? nullptr : &jt->second, i, g);
+    return by_point.cos_turn > by_node.cos_turn ? by_point : by_node;
+}
+
 }  // namespace
 
 void BOUNDARY_STRESSES(int N, View2<double> s_bound, View1<const double> x_sol, View1<const double> t_bound,
@@ -53,17 +126,24 @@ void BOUNDARY_STRESSES(int N, View2<double> s_bound, View1<const double> x_sol, 
 {
     if (N < 1) return;
 
-    // Successor of element i: the element l whose first node has exactly the
-    // coordinates of the second node of i, the last such l in element order.
-    // Later elements overwrite earlier ones, so the map holds the highest
-    // element number for every start point; the same successor as a scan of
-    // all l, in linear time.
-    std::unordered_map<NodeKey, int, NodeKeyHash> starts;
-    starts.reserve(static_cast<std::size_t>(N));
-    for (int l = 1; l <= N; ++l) {
-        NodeKey key;
-        if (make_key(xy_node(1, nconn(1, l)), xy_node(2, nconn(1, l)), key)) starts[key] = l;
+    ElementGeometry g;
+    for (auto* v : {&g.tx, &g.ty, &g.mx, &g.my}) v->assign(static_cast<std::size_t>(N) + 1, 0.0);
+    for (int i = 1; i <= N; ++i) {
+        const double x1 = xy_node(1, nconn(1, i)), y1 = xy_node(2, nconn(1, i));
+        const double x2 = xy_node(1, nconn(2, i)), y2 = xy_node(2, nconn(2, i));
+        const double len = std::hypot(x2 - x1, y2 - y1);
+        const auto ui = static_cast<std::size_t>(i);
+        if (len > 0.0) {
+            g.tx[ui] = (x2 - x1) / len;
+            g.ty[ui] = (y2 - y1) / len;
+        }
+        g.mx[ui] = 0.5 * (x1 + x2);
+        g.my[ui] = 0.5 * (y1 + y2);
     }
+    // Successors start where an element ends; predecessors end where it
+    // starts.
+    const EndIndex starts(N, xy_node, nconn, 1);
+    const EndIndex ends(N, xy_node, nconn, 2);
 
     const double k = mu / (0.5 - nu);
     const int n7 = 7, nrhs = 1;
@@ -71,21 +151,41 @@ void BOUNDARY_STRESSES(int N, View2<double> s_bound, View1<const double> x_sol, 
     for (int i = 1; i <= N; ++i) {
         const int first = nconn(1, i);
         const int second = nconn(2, i);
+        const double dx = xy_node(1, second) - xy_node(1, first);
+        const double dy = xy_node(2, second) - xy_node(2, first);
+
+        // The tangential change of displacement: a forward difference to the
+        // successor where it continues the face; otherwise a one-sided
+        // difference to whichever neighbour turns less, so long as it turns
+        // by less than a right angle (at a crack tip the successor lies on
+        // the opposite face; at a corner or the crack mouth on the other
+        // side). Divided by the distance between the collocation points and
+        // applied to the element's own vector d.
+        const Neighbour succ = neighbour_at(i, second, starts, xy_node, g);
+        Neighbour used = succ;
+        bool forward = true;
+        if (succ.cos_turn < kContinuesFace) {
+            const Neighbour pred = neighbour_at(i, first, ends, xy_node, g);
+            if (pred.cos_turn > succ.cos_turn) {
+                used = pred;
+                forward = false;
+            }
+            if (!(used.cos_turn > 0.0)) used = Neighbour();
+        }
 
         double du_x = 0.0, du_y = 0.0;
-        NodeKey key;
-        if (make_key(xy_node(1, second), xy_node(2, second), key)) {
-            const auto it = starts.find(key);
-            if (it != starts.end()) {
-                const int s = it->second;
-                du_x = x_sol(2LL * s - 1) - x_sol(2LL * i - 1);
-                du_y = x_sol(2LL * s) - x_sol(2LL * i);
+        if (used.element != 0) {
+            const long long s = used.element;
+            const double scale = std::hypot(dx, dy) / used.distance;
+            du_x = (x_sol(2 * s - 1) - x_sol(2LL * i - 1)) * scale;
+            du_y = (x_sol(2 * s) - x_sol(2LL * i)) * scale;
+            if (!forward) {
+                du_x = -du_x;
+                du_y = -du_y;
             }
         }
 
         const double nx = dnorm(1, i), ny = dnorm(2, i);
-        const double dx = xy_node(1, second) - xy_node(1, first);
-        const double dy = xy_node(2, second) - xy_node(2, first);
 
         double a_store[49] = {};
         View2<double> a(a_store, 7, 7);

@@ -1,5 +1,6 @@
 // Stress tensor at every element's collocation point from its traction,
-// the change of displacement to its successor and the elastic law.
+// the change of displacement to its neighbour on the same face and the
+// elastic law.
 #pragma once
 
 #include "common/array.hpp"

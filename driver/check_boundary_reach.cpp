@@ -30,12 +30,81 @@ bool straddles_growth_line(const Segment& s, double cu, double su)
     return (cu * s.p1y - su * s.p1x) * (cu * s.p2y - su * s.p2x) <= 0.0;
 }
 
+// The growth line from the tip (xt, yt) along (cu, su) meets the line of
+// element g, which lies ahead and straddles it, within d_max of the tip.
+bool hits_nearest_element(const Segment& g, double xt, double yt, double cu, double su, double d_max)
+{
+    if (!ahead_of_tip(g, cu, su) || !straddles_growth_line(g, cu, su)) return false;
+    const bool vertical = !(std::fabs(g.x1 - g.x2) > 1e-12);
+    const double L = vertical ? (g.y1 - g.y2) / 1e-15 : (g.y1 - g.y2) / (g.x1 - g.x2);
+    const double M = su - cu * L;
+    if (!(std::fabs(M) > 1e-12)) return false;
+    double xh, yh;
+    if (!vertical) {
+        xh = ((g.y2 - yt - g.x2 * L) * cu + su * xt) / M;
+        yh = (g.y2 - yt - (g.x2 - xt) * L) * su / M + yt;
+    } else {
+        xh = g.x2;
+        yh = yt + (su / cu) * (g.x2 - xt);
+    }
+    return d_max >= std::sqrt((xh - xt) * (xh - xt) + (yh - yt) * (yh - yt));
+}
+
+struct Point {
+    double x, y;
+};
+
+double cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+double distance_to_segment(Point p, Point a, Point b)
+{
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double len2 = ex * ex + ey * ey;
+    double t = len2 > 0.0 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * ex), p.y - (a.y + t * ey));
+}
+
+// Segments pq and ab cross, touch or run along each other: they cross
+// properly, or they come within tol of each other, which for segments that
+// do not cross happens at an end point of one of them. The tolerance covers
+// the rounding of coincident nodes (crack faces, a node that lands on
+// another); any value that is not a number gives no contact.
+bool segments_meet(Point p, Point q, Point a, Point b, double tol)
+{
+    const double o1 = cross(p, q, a), o2 = cross(p, q, b);
+    const double o3 = cross(a, b, p), o4 = cross(a, b, q);
+    if (((o1 > 0.0 && o2 < 0.0) || (o1 < 0.0 && o2 > 0.0)) && ((o3 > 0.0 && o4 < 0.0) || (o3 < 0.0 && o4 > 0.0)))
+        return true;
+    return std::min({distance_to_segment(a, p, q), distance_to_segment(b, p, q), distance_to_segment(p, a, b),
+                     distance_to_segment(q, a, b)}) <= tol;
+}
+
+// Coordinates of the model are rounded relative to their size: 1e-12 of the
+// largest coordinate magnitude (that of the nodes and of the reach) is some
+// 4500 units in the last place, far above the rounding of nodes that ought
+// to coincide and far below any element a model can resolve.
+double contact_tolerance(View2<const double> xy_node, View2<const int> nconn, int N, double d_max)
+{
+    double size = std::isfinite(d_max) ? std::fabs(d_max) : 0.0;
+    for (int k = 1; k <= N; ++k)
+        for (int end = 1; end <= 2; ++end)
+            for (int c = 1; c <= 2; ++c) {
+                const double v = std::fabs(xy_node(c, nconn(end, k)));
+                if (v > size) size = v;  // a NaN is passed over
+            }
+    return 1e-12 * size;
+}
+
 }  // namespace
 
 // A tip stops when its growth segment, of the step's largest increment d_max,
 // reaches an element ahead of it: first against the midpoint distance of
 // every straddling element, then against the exact hit point on the line of
-// the nearest element ahead.
+// the nearest element ahead, and last when the segment from the tip over
+// d_max would cross, touch or run along any element but the tip's own two
+// tip elements (the nearest element ahead can hide another behind it from
+// the second test, and an element along the growth line is never hit).
 void CHECK_BOUNDARY_REACH(View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
                           View2<int> tip_ele, View1<const double> da_tip, View1<const double> theta_tip, int N,
                           int ncracktip, int ntipel, int& ncracktipnew)
@@ -47,6 +116,7 @@ void CHECK_BOUNDARY_REACH(View2<const double> xy_col, View2<const double> xy_nod
             if (da_tip(j) > d_max) d_max = da_tip(j);
 
         const int ncols = 2 * ntipel;
+        const double tol = d_max > 0.0 ? contact_tolerance(xy_node, nconn, N, d_max) : 0.0;
         std::vector<int> own(static_cast<std::size_t>(ncols));
         for (int j = 1; j <= ncracktip; ++j) {
             // A row already marked stopped has no tip node to look from.
@@ -96,22 +166,19 @@ void CHECK_BOUNDARY_REACH(View2<const double> xy_col, View2<const double> xy_nod
 
             // Second test: the hit point of the growth line on the nearest
             // element's line.
-            if (nearest == 0) continue;
-            const Segment g = segment(nearest);
-            if (!ahead_of_tip(g, cu, su) || !straddles_growth_line(g, cu, su)) continue;
-            const bool vertical = !(std::fabs(g.x1 - g.x2) > 1e-12);
-            const double L = vertical ? (g.y1 - g.y2) / 1e-15 : (g.y1 - g.y2) / (g.x1 - g.x2);
-            const double M = su - cu * L;
-            if (!(std::fabs(M) > 1e-12)) continue;
-            double xh, yh;
-            if (!vertical) {
-                xh = ((g.y2 - yt - g.x2 * L) * cu + su * xt) / M;
-                yh = (g.y2 - yt - (g.x2 - xt) * L) * su / M + yt;
-            } else {
-                xh = g.x2;
-                yh = yt + (su / cu) * (g.x2 - xt);
+            if (nearest != 0 && hits_nearest_element(segment(nearest), xt, yt, cu, su, d_max)) tip_ele(j, 1) = 0;
+
+            // Third test: the growth segment against every element but the
+            // two that end at the tip. A reach of zero or less grows nothing
+            // forward.
+            if (!(d_max > 0.0)) continue;
+            const Point tip{xt, yt}, reach{xt + d_max * cu, yt + d_max * su};
+            for (int k = 1; k <= N && tip_ele(j, 1) != 0; ++k) {
+                if (k == own[0] || k == own[static_cast<std::size_t>(ntipel)]) continue;
+                const Point a{xy_node(1, nconn(1, k)), xy_node(2, nconn(1, k))};
+                const Point b{xy_node(1, nconn(2, k)), xy_node(2, nconn(2, k))};
+                if (segments_meet(tip, reach, a, b, tol)) tip_ele(j, 1) = 0;
             }
-            if (d_max >= std::sqrt((xh - xt) * (xh - xt) + (yh - yt) * (yh - yt))) tip_ele(j, 1) = 0;
         }
 
         for (int j = 1; j <= ncracktip; ++j)

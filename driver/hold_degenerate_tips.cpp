@@ -11,6 +11,18 @@
 
 namespace crackbem {
 
+namespace {
+
+// New elements shorter than this fraction of the tip's shortest element are
+// not grown. Such an increment moves nothing that matters, while the new
+// elements would be resolved to a few digits only: with tip elements of
+// 1e-4 of the coordinates' size, a new element of 1e-6 of a tip element is
+// some 5e5 units in the last place of its coordinates long, and shorter ones
+// end up of zero length (an increment of 2e-20 on a model of unit size).
+constexpr double kShortestNewElement = 1e-6;
+
+}  // namespace
+
 void HOLD_DEGENERATE_TIPS(View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
                           View2<const int> tip_ele, View1<const double> ki, View1<const double> keff,
                           View1<double> da_tip, int ncracktip, int ntipel, double dk_th, double r_load,
@@ -28,10 +40,22 @@ void HOLD_DEGENERATE_TIPS(View2<const double> xy_col, View2<const double> xy_nod
         const double dy = xy_node(2, tip_node) - 0.5 * (xy_col(2, outer1) + xy_col(2, outer2));
         const double len = std::sqrt(dx * dx + dy * dy);
 
+        // The new elements, da/ntipel long, against the shortest of the
+        // tip's own elements.
+        double shortest = std::numeric_limits<double>::infinity();
+        for (int c = 1; c <= 2 * ntipel; ++c) {
+            const int e = tip_ele(i, c);
+            const double l = std::hypot(xy_node(1, nconn(2, e)) - xy_node(1, nconn(1, e)),
+                                        xy_node(2, nconn(2, e)) - xy_node(2, nconn(1, e)));
+            if (l < shortest) shortest = l;
+        }
+
         std::string_view reason;
         if (da_tip(i) == 0.0) reason = "zero increment";
         else if (!std::isfinite(da_tip(i))) reason = "increment not finite";
         else if (!(len > 0.0) || !std::isfinite(len)) reason = "undefined direction";
+        else if (da_tip(i) < 0.0) reason = "negative increment";
+        else if (da_tip(i) / ntipel < kShortestNewElement * shortest) reason = "increment too small";
         else continue;
 
         write_log(LogTo::console_then_file, FreeRecord()

@@ -1,7 +1,8 @@
 // Holds back, for one step, a tip that passes the growth test but cannot be
-// grown: a zero or non-finite increment, or a tip node at the point that
-// fixes its crack direction. Each would put zero-length elements, an
-// undefined direction or non-finite coordinates into the model.
+// grown: a zero, negative, non-finite or vanishingly small increment, or a
+// tip node at the point that fixes its crack direction. Each would put
+// zero-length or folded-back elements, an undefined direction or non-finite
+// coordinates into the model.
 #pragma once
 
 #include "common/array.hpp"

@@ -22,12 +22,20 @@ namespace {
 using std::numbers::pi;
 using test::CapturedRun;
 
+// Boundary condition of an element: types (1 displacement, 2 traction)
+// and values in x and y.
+struct ElementBc {
+    double type_x = 2.0, type_y = 2.0, value_x = 0.0, value_y = 0.0;
+};
+
 // A model in input.dat form: remote stress, node, element and (when
-// present) field-point blocks. Every element is traction-free.
+// present) field-point blocks. An element without a boundary condition of
+// its own is traction-free.
 struct InputModel {
     double sigma_x = 0.0, sigma_y = 0.0;
     std::vector<std::array<double, 2>> nodes;
     std::vector<std::array<int, 2>> elements;
+    std::vector<ElementBc> bc;
     std::vector<std::array<double, 2>> field;
 
     std::string text() const
@@ -37,8 +45,11 @@ struct InputModel {
         s << sigma_x << ", " << sigma_y << "\n nodes\n";
         for (std::size_t i = 0; i < nodes.size(); ++i) s << i + 1 << " " << nodes[i][0] << " " << nodes[i][1] << "\n";
         s << " elements\n";
-        for (std::size_t i = 0; i < elements.size(); ++i)
-            s << i + 1 << " " << elements[i][0] << " " << elements[i][1] << " 2.0 2.0 0.0 0.0\n";
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            const ElementBc b = i < bc.size() ? bc[i] : ElementBc();
+            s << i + 1 << " " << elements[i][0] << " " << elements[i][1] << " " << b.type_x << " " << b.type_y
+              << " " << b.value_x << " " << b.value_y << "\n";
+        }
         if (!field.empty()) {
             s << " field points\n";
             for (std::size_t j = 0; j < field.size(); ++j) s << j + 1 << " " << field[j][0] << " " << field[j][1] << "\n";
@@ -71,6 +82,49 @@ void solve(const InputModel& in, double mu, double nu, Solved& out)
 }
 
 // ------------------------------------------------------------ crack
+
+// A traction-free crack of length 2a through the origin at angle beta, M
+// equal elements per face. Face walk with the body on the left: the upper
+// face (elements 1..M) from the left tip to the right tip, then the lower
+// face (elements M+1..2M) back. The faces share only the tip nodes.
+InputModel straight_crack(double a, double beta, int M)
+{
+    InputModel in;
+    auto at = [&](int k) {  // position k = 0..M along the crack
+        const double s = -a + 2.0 * a * k / M;
+        return std::array<double, 2>{s * std::cos(beta), s * std::sin(beta)};
+    };
+    // Nodes: left tip, upper interior, right tip, lower interior (right to left).
+    in.nodes.push_back(at(0));
+    for (int k = 1; k < M; ++k) in.nodes.push_back(at(k));
+    in.nodes.push_back(at(M));
+    for (int k = M - 1; k >= 1; --k) in.nodes.push_back(at(k));
+    const int left = 1, right = M + 1;
+    auto upper = [&](int k) { return k == 0 ? left : k == M ? right : k + 1; };
+    auto lower = [&](int j) { return j == 0 ? right : j == M ? left : M + 1 + j; };  // j steps from the right tip
+    for (int k = 1; k <= M; ++k) in.elements.push_back({upper(k - 1), upper(k)});
+    for (int j = 1; j <= M; ++j) in.elements.push_back({lower(j - 1), lower(j)});
+    return in;
+}
+
+// The Boundary Solutions table of the log, one row per element: x, y, u, v,
+// sigma_x, sigma_y, tau_xy.
+std::vector<std::array<double, 7>> boundary_table(const Solved& s)
+{
+    const auto lines = test::split_lines(s.log);
+    std::vector<std::array<double, 7>> rows;
+    EXPECT_EQ(lines.size(), 3u + static_cast<std::size_t>(s.N));
+    for (int i = 1; i <= s.N && static_cast<std::size_t>(2 + i) < lines.size(); ++i) {
+        std::istringstream row(lines[static_cast<std::size_t>(2 + i)]);
+        int element = 0;
+        std::array<double, 7> v{};
+        row >> element;
+        for (double& x : v) row >> x;
+        EXPECT_EQ(element, i);
+        rows.push_back(v);
+    }
+    return rows;
+}
 
 struct CrackCase {
     bool plane_stress;
@@ -113,8 +167,6 @@ std::pair<double, double> sif_from_opening(const Solved& s, double mu, double nu
 // A crack of length 2a through the origin at angle beta, M equal elements per
 // face, loaded by the remote sigma_y only: K_I = sigma sqrt(pi a) cos^2 beta,
 // K_II = sigma sqrt(pi a) sin beta cos beta at both tips.
-// Face walk with the body on the left: the upper face from the left tip to
-// the right tip, then the lower face back.
 TEST_P(StraightCrack, StressIntensityFactorsMatchTheInfinitePlate)
 {
     const CrackCase& c = GetParam();
@@ -124,22 +176,8 @@ TEST_P(StraightCrack, StressIntensityFactorsMatchTheInfinitePlate)
     const double beta = c.beta_deg * pi / 180.0;
     const int M = 200;
 
-    InputModel in;
+    InputModel in = straight_crack(a, beta, M);
     in.sigma_y = sigma;
-    auto at = [&](int k) {  // position k = 0..M along the crack
-        const double s = -a + 2.0 * a * k / M;
-        return std::array<double, 2>{s * std::cos(beta), s * std::sin(beta)};
-    };
-    // Nodes: left tip, upper interior, right tip, lower interior (right to left).
-    in.nodes.push_back(at(0));
-    for (int k = 1; k < M; ++k) in.nodes.push_back(at(k));
-    in.nodes.push_back(at(M));
-    for (int k = M - 1; k >= 1; --k) in.nodes.push_back(at(k));
-    const int left = 1, right = M + 1;
-    auto upper = [&](int k) { return k == 0 ? left : k == M ? right : k + 1; };
-    auto lower = [&](int j) { return j == 0 ? right : j == M ? left : M + 1 + j; };  // j steps from the right tip
-    for (int k = 1; k <= M; ++k) in.elements.push_back({upper(k - 1), upper(k)});
-    for (int j = 1; j <= M; ++j) in.elements.push_back({lower(j - 1), lower(j)});
 
     Solved s;
     solve(in, mu, nu, s);
@@ -172,6 +210,90 @@ INSTANTIATE_TEST_SUITE_P(Cases, StraightCrack,
                              return std::string(info.param.plane_stress ? "PlaneStress" : "PlaneStrain") +
                                     "Beta" + std::to_string(static_cast<int>(info.param.beta_deg));
                          });
+
+// Griffith crack under remote sigma_y: on both traction-free faces
+// sigma_x = -sigma_y exactly (sigma_y = tau_xy = 0), all along the crack.
+// Each face's tangential derivative must be taken along that face, not
+// across the crack to the other face.
+TEST(GriffithCrack, BoundaryStressesOnBothFacesAreMinusTheRemoteStress)
+{
+    const double sigma = 100.0, a = 1.0, mu = 80000.0, nu = 0.3;
+    const int M = 40;
+    InputModel in = straight_crack(a, 0.0, M);
+    in.sigma_y = sigma;
+    Solved s;
+    solve(in, mu, nu, s);
+    const auto table = boundary_table(s);
+    ASSERT_EQ(table.size(), static_cast<std::size_t>(2 * M));
+    int checked = 0;
+    for (int i = 1; i <= 2 * M; ++i) {
+        const auto& v = table[static_cast<std::size_t>(i - 1)];
+        if (std::abs(v[0]) > 0.8 * a) continue;  // away from the tips
+        EXPECT_NEAR(v[4], -sigma, 0.03 * sigma) << (i <= M ? "upper" : "lower") << " face, element " << i
+                                                << " at x = " << v[0];
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2 * 32);
+}
+
+// ------------------------------------------------------------ patch
+
+// The unit square under uniform tension sigma_y = 100: rollers on the
+// bottom (t_x = 0, u_y = 0) and left (u_x = 0, t_y = 0) edges, the load on
+// the top edge and a free right edge of 10 elements whose lengths grow
+// geometrically by the given ratio from the bottom to the top (the
+// other edges 10 equal elements). Exact: sigma_y = 100, sigma_x = tau_xy = 0
+// everywhere. The tolerance is that of the solved displacements: on the
+// graded edge, elements up to 0.29 long carry a constant-element error of
+// about 3 % in the displacement at their collocation points, which a
+// difference over 0.29 turns into some 9 % in the stress (with the exact
+// displacements the stresses are exact; see the boundary-stress tests).
+struct PatchCase {
+    const char* name;
+    double grading;    // last / first element length on the right edge
+    double tolerance;  // relative, on the right edge, corner elements apart
+};
+
+class TensionPatch : public ::testing::TestWithParam<PatchCase> {};
+
+TEST_P(TensionPatch, RightEdgeCarriesTheUniformStress)
+{
+    const double sigma = 100.0, mu = 80000.0, nu = 0.3;
+    const int M = 10;
+    std::vector<double> right{0.0};  // node heights of the right edge
+    const double r = std::pow(GetParam().grading, 1.0 / (M - 1));
+    double h = (r - 1.0) / (std::pow(r, M) - 1.0);
+    if (GetParam().grading == 1.0) h = 1.0 / M;
+    for (int k = 1; k < M; ++k, h *= r) right.push_back(right.back() + h);
+    right.push_back(1.0);
+
+    InputModel in;
+    // Counter-clockwise, the body on the left: bottom, right, top, left.
+    for (int k = 0; k < M; ++k) in.nodes.push_back({static_cast<double>(k) / M, 0.0});
+    for (int k = 0; k < M; ++k) in.nodes.push_back({1.0, right[static_cast<std::size_t>(k)]});
+    for (int k = 0; k < M; ++k) in.nodes.push_back({1.0 - static_cast<double>(k) / M, 1.0});
+    for (int k = 0; k < M; ++k) in.nodes.push_back({0.0, 1.0 - static_cast<double>(k) / M});
+    const int n = 4 * M;
+    for (int e = 1; e <= n; ++e) in.elements.push_back({e, e % n + 1});
+    for (int e = 1; e <= n; ++e) {
+        const int side = (e - 1) / M;  // 0 bottom, 1 right, 2 top, 3 left
+        const ElementBc bottom{2.0, 1.0, 0.0, 0.0}, free{}, top{2.0, 2.0, 0.0, sigma}, left{1.0, 2.0, 0.0, 0.0};
+        in.bc.push_back(side == 0 ? bottom : side == 1 ? free : side == 2 ? top : left);
+    }
+    Solved s;
+    solve(in, mu, nu, s);
+    const auto table = boundary_table(s);
+    ASSERT_EQ(table.size(), static_cast<std::size_t>(n));
+    for (int e = M + 2; e < 2 * M; ++e) {  // the right edge, corner elements apart
+        const auto& v = table[static_cast<std::size_t>(e - 1)];
+        EXPECT_NEAR(v[5], sigma, GetParam().tolerance * sigma) << "element " << e << " at y = " << v[1];
+        EXPECT_NEAR(v[4], 0.0, GetParam().tolerance * sigma) << "element " << e << " at y = " << v[1];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TensionPatch,
+                         ::testing::Values(PatchCase{"Uniform", 1.0, 0.03}, PatchCase{"Graded1To50", 50.0, 0.10}),
+                         [](const ::testing::TestParamInfo<PatchCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------- hole
 
@@ -226,16 +348,11 @@ TEST(CircularHole, FieldAndBoundaryStressesMatchKirsch)
     // Hoop stress at the top and bottom of the hole, from the Boundary
     // Solutions table (element, x, y, u, v, sigma_x, sigma_y, tau_xy):
     // sigma_x near 3 sigma at the elements next to x = 0.
-    const auto table = test::split_lines(s.log);
-    ASSERT_EQ(table.size(), 3u + M);
+    const auto table = boundary_table(s);
+    ASSERT_EQ(table.size(), static_cast<std::size_t>(M));
     int checked = 0;
     for (int i = 1; i <= M; ++i) {
-        std::istringstream row(table[2 + i]);
-        int element = 0;
-        double v[7];
-        row >> element;
-        for (double& x : v) row >> x;
-        ASSERT_EQ(element, i);
+        const auto& v = table[static_cast<std::size_t>(i - 1)];
         if (std::abs(v[0]) > 0.05 * R) continue;
         EXPECT_NEAR(v[4], 3.0 * sigma, 0.03 * 3.0 * sigma) << "element " << i << " at (" << v[0] << ", " << v[1] << ")";
         ++checked;

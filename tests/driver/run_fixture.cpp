@@ -73,9 +73,12 @@ RunOutcome run_analysis(const std::string& name, const std::string& input_dat, c
 std::string PlateInput::text() const
 {
     return title + "\n" + analysis + "\n" + size + "\n" + material + "\n" + threshold + "\n" + growth_law + "\n" +
-           counts + "\n" + increment + "\n" + remote +
-           "\n"
-           "Nodes\n"
+           counts + "\n" + increment + "\n" + remote + "\n" + model + tip_block;
+}
+
+std::string plate_model()
+{
+    return "Nodes\n"
            "1, 0.0, 0.0\n"
            "2, 0.0, -1.0\n"
            "3, 2.0, -1.0\n"
@@ -98,8 +101,7 @@ std::string PlateInput::text() const
            "8, 8, 9, 2.0, 2.0, 0.0, 0.0\n"
            "9, 9, 10, 2.0, 2.0, 0.0, 0.0\n"
            "10, 10, 11, 2.0, 2.0, 0.0, 0.0\n"
-           "11, 11, 1, 2.0, 2.0, 0.0, 0.0\n" +
-           tip_block;
+           "11, 11, 1, 2.0, 2.0, 0.0, 0.0\n";
 }
 
 std::string default_fmm() { return "10, 8, 20, 20, 1.0e-6\n0, 0, 0, 50, 0\n"; }

@@ -35,7 +35,10 @@ RunOutcome run_analysis(const std::string& name, const std::string& input_dat, c
 // An 11-element plate 2 x 2 with an edge crack of length 1 along +x from
 // the middle of its left edge; three elements per crack face; one tip.
 // The placeholders {size}, {material}, {counts}, {increment} and {tips}
-// take the records given.
+// take the records given; another model may take the plate's place.
+// The node and element blocks of the 11-element plate below.
+std::string plate_model();
+
 struct PlateInput {
     std::string title = "Edge-cracked plate";
     std::string analysis = " Plane strain";
@@ -46,6 +49,7 @@ struct PlateInput {
     std::string counts = "1, 1, 2";
     std::string increment = "0, 0.1";
     std::string remote = "0.0, 100.0";
+    std::string model = plate_model();  // node and element blocks
     std::string tip_block = "tip  face-1 elements  face-2 elements\n1, 8, 7, 6, 9, 10, 11\n";
     std::string text() const;
 };

@@ -8,6 +8,7 @@
 
 #include "common/array.hpp"
 #include "driver/check_boundary_reach.hpp"
+#include "model_builder.hpp"
 #include "tests/support/run_capture.hpp"
 
 namespace crackbem {
@@ -20,21 +21,9 @@ using Seg = std::array<Point, 2>;
 
 // Cracks with three elements of length 0.1 per face at their tip, plus loose
 // boundary elements given by their end points.
-struct ReachModel {
-    std::vector<Point> nodes;
-    std::vector<std::array<int, 2>> elements;
+struct ReachModel : test::ModelBuilder {
     std::vector<std::array<int, 6>> rows;
 
-    int node(Point p)
-    {
-        nodes.push_back(p);
-        return static_cast<int>(nodes.size());
-    }
-    int element(int a, int b)
-    {
-        elements.push_back({a, b});
-        return static_cast<int>(elements.size());
-    }
     // Tip at t; crack direction (c, s), a unit vector pointing into the tip.
     void crack(Point t, Point dir)
     {
@@ -121,6 +110,7 @@ const Seg kEdgeShort = {Point{0.7, -0.5}, Point{0.7, 0.5}};   // midpoint 0.7 aw
 const Seg kEdgeLong = {Point{0.7, -2.0}, Point{0.7, 0.5}};    // midpoint 1.026 away, hit point 0.7
 const Seg kCloseAbove = {Point{0.3, 0.5}, Point{0.4, 0.5}};   // nearer, ahead, not straddling
 const Seg kLongAbove = {Point{0.7, 0.5}, Point{0.7, 1.0}};    // midpoint as far as kEdgeLong's
+const Seg kCollinearAtReach = {Point{1.0, 0.0}, Point{1.4, 0.0}};  // on the growth line from 1.0 on
 const Point kPlusX = {1.0, 0.0}, kPlusY = {0.0, 1.0}, kMinusX = {-1.0, 0.0};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{"FirstTestMidpointWithinReach", kPlusX, 0.0, 1.0, {kEdgeShort}, true},
         ReachCase{"OutOfReach", kPlusX, 0.0, 0.6, {kEdgeShort}, false},
         ReachCase{"SecondTestHitPointWithinReach", kPlusX, 0.0, 1.0, {kEdgeLong}, true},
-        ReachCase{"SecondTestOnlyOnTheNearestElement", kPlusX, 0.0, 1.0, {kEdgeLong, kCloseAbove}, false},
+        // The second test looks at the nearest element ahead only; the
+        // segment test still finds the edge behind it.
+        ReachCase{"SecondTestOnlyOnTheNearestElement", kPlusX, 0.0, 1.0, {kEdgeLong, kCloseAbove}, true},
         ReachCase{"FirstTestWhateverTheNearest", kPlusX, 0.0, 1.0, {kEdgeShort, kCloseAbove}, true},
         ReachCase{"SecondTestNonVerticalElement", kPlusY, 0.0, 1.0, {{Point{-2.0, 0.7}, Point{0.5, 0.7}}}, true},
         ReachCase{"GrowthAlongMinusX", kMinusX, 0.0, 1.0, {{Point{-0.7, 0.5}, Point{-0.7, -0.5}}}, true},
@@ -137,16 +129,39 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{"KinkTurnsGrowthTowardsEdge", kPlusX, kPi / 2, 1.0, {{Point{0.5, 0.7}, Point{-0.5, 0.7}}}, true},
         ReachCase{"KinkTurnsGrowthAwayFromEdge", kPlusX, kPi / 2, 1.0, {kEdgeShort}, false},
         ReachCase{"BehindTheTipNeverACandidate", kPlusX, 0.0, 1.0, {{Point{-0.05, -0.3}, Point{-0.05, 0.3}}}, false},
-        ReachCase{"AbreastOfTheTipNeverACandidate", kPlusX, 0.0, 1.0, {{Point{0.0, -0.3}, Point{0.0, 0.3}}}, false},
+        // Never a candidate of the first two tests, but an element through
+        // the tip touches the growth segment.
+        ReachCase{"AbreastOfTheTipNeverACandidate", kPlusX, 0.0, 1.0, {{Point{0.0, -0.3}, Point{0.0, 0.3}}}, true},
         ReachCase{"NodeOnTheGrowthLineStraddles", kPlusX, 0.0, 1.0, {{Point{0.5, 0.0}, Point{0.5, 0.4}}}, true},
         ReachCase{"NodeJustOffTheGrowthLine", kPlusX, 0.0, 1.0, {{Point{0.5, 1e-9}, Point{0.5, 0.4}}}, false},
-        // Equal midpoint distances: the later element is the nearest one.
-        ReachCase{"EqualDistancesLaterIsNearest_Missing", kPlusX, 0.0, 1.0, {kEdgeLong, kLongAbove}, false},
+        // Equal midpoint distances: the later element is the nearest one;
+        // where it hides the edge from the second test, the segment test
+        // stops the tip.
+        ReachCase{"EqualDistancesLaterIsNearest_Missing", kPlusX, 0.0, 1.0, {kEdgeLong, kLongAbove}, true},
         ReachCase{"EqualDistancesLaterIsNearest_Hitting", kPlusX, 0.0, 1.0, {kLongAbove, kEdgeLong}, true},
-        // An element on the growth line is parallel to it: only the first
-        // test can stop the tip, although the element starts 0.5 ahead.
+        // An element on the growth line is parallel to it: of the first two
+        // tests only the first can stop the tip; the segment, which runs
+        // along the element from 0.5 on, stops it too.
         ReachCase{"ParallelNearestFirstTest", kPlusX, 0.0, 1.0, {{Point{0.5, 0.0}, Point{0.9, 0.0}}}, true},
-        ReachCase{"ParallelNearestNoSecondTest", kPlusX, 0.0, 0.6, {{Point{0.5, 0.0}, Point{0.9, 0.0}}}, false},
+        ReachCase{"ParallelNearestNoSecondTest", kPlusX, 0.0, 0.6, {{Point{0.5, 0.0}, Point{0.9, 0.0}}}, true},
+        // The segment test: the segment from the tip over d_max along the
+        // growth direction against every element.
+        ReachCase{"SegmentEndsOnACollinearElement", kPlusX, 0.0, 1.0, {kCollinearAtReach}, true},
+        ReachCase{"SegmentEndsOnACollinearElementWithinRounding", kPlusX, 0.0, 1.0,
+                  {{Point{1.0, -3.5e-16}, Point{1.4, 0.0}}}, true},
+        ReachCase{"SegmentEndsJustShortOfACollinearElement", kPlusX, 0.0, 1.0 - 1e-9, {kCollinearAtReach}, false},
+        ReachCase{"SegmentRunsAlongALongElement", kPlusX, 0.0, 1.0, {{Point{0.5, 0.0}, Point{3.0, 0.0}}}, true},
+        // Behind a nearer element that hides them from the second test.
+        ReachCase{"SegmentEndsOnAnElementAtAnAngle", kPlusX, 0.0, 1.0,
+                  {kCloseAbove, {Point{1.0, 0.0}, Point{1.5, 0.9}}}, true},
+        ReachCase{"SegmentPassesANodeJustBeyondReach", kPlusX, 0.0, 1.0,
+                  {kCloseAbove, {Point{1.0 + 1e-9, 0.0}, Point{1.5, 0.9}}}, false},
+        // A slit (two coincident faces) crossing the growth line behind a
+        // nearer element that hides it from the second test, and whose
+        // midpoints are out of reach.
+        ReachCase{"HiddenSlit", kPlusX, 0.0, 1.0, {kCloseAbove, kEdgeLong, {kEdgeLong[1], kEdgeLong[0]}}, true},
+        ReachCase{"HiddenSlitOutOfReach", kPlusX, 0.0, 0.69, {kCloseAbove, kEdgeLong, {kEdgeLong[1], kEdgeLong[0]}},
+                  false},
         ReachCase{"NegativeReach", kPlusX, 0.0, -0.1, {{Point{0.01, -0.3}, Point{0.01, 0.3}}}, false}),
     [](const ::testing::TestParamInfo<ReachCase>& info) { return std::string(info.param.name); });
 
@@ -177,6 +192,38 @@ TEST(BoundaryReachTips, AnotherCracksTipElementsStopATipAndEveryTipCanStop)
     const ReachResult r = check(m, {0.6, 0.6}, {0.0, 0.0});
     EXPECT_EQ(r.stopped, (std::vector<bool>{true, true}));
     EXPECT_EQ(r.ncracktipnew, 0);
+}
+
+TEST(BoundaryReachTips, CollinearApproachOntoAnotherCracksTipStopsBoth)
+{
+    // Tip 1 at the origin grows along +x straight at tip 2 at (1,0), whose
+    // crack points back along -x: each segment ends on the other tip. Their
+    // tip elements lie on the growth line (parallel: no second test) with
+    // midpoints 1.05 away (out of the first test's reach).
+    for (const double d_max : {1.0, 1.0 - 1e-9}) {
+        ReachModel m;
+        m.crack({0.0, 0.0}, kPlusX);
+        m.crack({1.0, 0.0}, kMinusX);
+        m.add(kEdgeShort);
+        m.nodes[m.nodes.size() - 2] = {5.0, -0.5};  // the edge out of the way
+        m.nodes[m.nodes.size() - 1] = {5.0, 0.5};
+        const ReachResult r = check(m, {d_max, 0.5}, {0.0, 0.0});
+        const bool reaches = d_max == 1.0;
+        EXPECT_EQ(r.stopped, (std::vector<bool>{reaches, reaches})) << "d_max = " << d_max;
+        EXPECT_EQ(r.ncracktipnew, reaches ? 0 : 2);
+    }
+}
+
+TEST(BoundaryReachTips, OnlyTheTwoTipElementsAreExemptFromTheSegmentTest)
+{
+    // A kink of pi turns the growth back along the tip's own faces: past the
+    // two tip elements (0.1 long) the segment runs along the next ones.
+    for (const double d_max : {0.05, 0.25}) {
+        ReachModel m;
+        m.crack({0.0, 0.0}, kPlusX);
+        const ReachResult r = check(m, {d_max}, {kPi});
+        EXPECT_EQ(r.stopped[0], d_max > 0.1) << "d_max = " << d_max;
+    }
 }
 
 TEST(BoundaryReachTips, NoTipsAndNegativeCount)

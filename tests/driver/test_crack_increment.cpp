@@ -259,6 +259,31 @@ TEST(HoldDegenerateTips, ZeroIncrementAndUndefinedDirectionAreHeldWithALine)
     EXPECT_EQ(nprop, 1);
 }
 
+TEST(HoldDegenerateTips, TinyAndNegativeIncrementsAreHeldWithALine)
+{
+    // Tip elements 0.1 long: new elements (da / 3) shorter than 1e-6 of
+    // them, 1e-7, are not grown; nor is a negative increment, which would
+    // fold the new elements back over the tip's own faces.
+    TipModel model(5);
+    Array1<double> ki = values({1.0, 1.0, 1.0, 1.0, 1.0}), keff = values({1.0, 1.0, 1.0, 1.0, 1.0});
+    Array1<double> da = values({2e-20, 2.9e-7, 3.1e-7, -0.05, 0.1});
+    test::CapturedRun run;
+    HOLD_DEGENERATE_TIPS(model.xy_col, model.xy_node, model.nconn, model.tip_ele, ki, keff, da, 5, 3, 0.0, 0.0,
+                         -1.0);
+    const std::vector<std::string> expected = {
+        "  Crack tip No.           1 does not grow in this step: increment too small",
+        "  Crack tip No.           2 does not grow in this step: increment too small",
+        "  Crack tip No.           4 does not grow in this step: negative increment",
+    };
+    EXPECT_EQ(test::split_lines(run.console()), expected);
+    EXPECT_EQ(test::split_lines(run.log()), expected);
+    EXPECT_TRUE(std::isnan(da(1)));
+    EXPECT_TRUE(std::isnan(da(2)));
+    EXPECT_EQ(da(3), 3.1e-7);
+    EXPECT_TRUE(std::isnan(da(4)));
+    EXPECT_EQ(da(5), 0.1);
+}
+
 TEST(HoldDegenerateTips, SoundTipsAreLeftAlone)
 {
     TipModel model(2);
