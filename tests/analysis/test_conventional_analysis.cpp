@@ -241,16 +241,24 @@ TEST(GriffithCrack, BoundaryStressesOnBothFacesAreMinusTheRemoteStress)
 // The unit square under uniform tension sigma_y = 100: rollers on the
 // bottom (t_x = 0, u_y = 0) and left (u_x = 0, t_y = 0) edges, the load on
 // the top edge and a free right edge of 10 elements whose lengths grow
-// geometrically by the given ratio from the bottom to the top (the
-// other edges 10 equal elements). Exact: sigma_y = 100, sigma_x = tau_xy = 0
+// geometrically by the given ratio from the bottom to the top; the other
+// edges have equal elements. Exact: sigma_y = 100, sigma_x = tau_xy = 0
 // everywhere. The tolerance is that of the solved displacements: on the
 // graded edge, elements up to 0.29 long carry a constant-element error of
 // about 3 % in the displacement at their collocation points, which a
 // difference over 0.29 turns into some 9 % in the stress (with the exact
 // displacements the stresses are exact; see the boundary-stress tests).
+// It hardly depends on the other edges (8 or 10 elements). It is set by the
+// length ratio of neighbouring elements, not by their size: with every
+// graded element split into nine equal parts (the steps of 1.54 stay where
+// they were), the middle and the last part of each read within 1.5 %; only
+// the part before the last keeps some 4 %, which no refinement at this
+// ratio removes.
 struct PatchCase {
     const char* name;
     double grading;    // last / first element length on the right edge
+    int other;         // elements on each of the other edges
+    int split;         // equal parts of each graded element (odd, so one lies in the middle)
     double tolerance;  // relative, on the right edge, corner elements apart
 };
 
@@ -259,8 +267,8 @@ class TensionPatch : public ::testing::TestWithParam<PatchCase> {};
 TEST_P(TensionPatch, RightEdgeCarriesTheUniformStress)
 {
     const double sigma = 100.0, mu = 80000.0, nu = 0.3;
-    const int M = 10;
-    std::vector<double> right{0.0};  // node heights of the right edge
+    const int M = 10, K = GetParam().split, O = GetParam().other;
+    std::vector<double> right{0.0};  // heights of the graded element ends on the right edge
     const double r = std::pow(GetParam().grading, 1.0 / (M - 1));
     double h = (r - 1.0) / (std::pow(r, M) - 1.0);
     if (GetParam().grading == 1.0) h = 1.0 / M;
@@ -269,30 +277,41 @@ TEST_P(TensionPatch, RightEdgeCarriesTheUniformStress)
 
     InputModel in;
     // Counter-clockwise, the body on the left: bottom, right, top, left.
-    for (int k = 0; k < M; ++k) in.nodes.push_back({static_cast<double>(k) / M, 0.0});
-    for (int k = 0; k < M; ++k) in.nodes.push_back({1.0, right[static_cast<std::size_t>(k)]});
-    for (int k = 0; k < M; ++k) in.nodes.push_back({1.0 - static_cast<double>(k) / M, 1.0});
-    for (int k = 0; k < M; ++k) in.nodes.push_back({0.0, 1.0 - static_cast<double>(k) / M});
-    const int n = 4 * M;
+    for (int k = 0; k < O; ++k) in.nodes.push_back({static_cast<double>(k) / O, 0.0});
+    for (int k = 0; k < M; ++k) {
+        const double y0 = right[static_cast<std::size_t>(k)], y1 = right[static_cast<std::size_t>(k + 1)];
+        for (int j = 0; j < K; ++j) in.nodes.push_back({1.0, y0 + (y1 - y0) * j / K});
+    }
+    for (int k = 0; k < O; ++k) in.nodes.push_back({1.0 - static_cast<double>(k) / O, 1.0});
+    for (int k = 0; k < O; ++k) in.nodes.push_back({0.0, 1.0 - static_cast<double>(k) / O});
+    const int R = M * K, n = 3 * O + R;
     for (int e = 1; e <= n; ++e) in.elements.push_back({e, e % n + 1});
     for (int e = 1; e <= n; ++e) {
-        const int side = (e - 1) / M;  // 0 bottom, 1 right, 2 top, 3 left
         const ElementBc bottom{2.0, 1.0, 0.0, 0.0}, free{}, top{2.0, 2.0, 0.0, sigma}, left{1.0, 2.0, 0.0, 0.0};
-        in.bc.push_back(side == 0 ? bottom : side == 1 ? free : side == 2 ? top : left);
+        in.bc.push_back(e <= O ? bottom : e <= O + R ? free : e <= 2 * O + R ? top : left);
     }
     Solved s;
     solve(in, mu, nu, s);
     const auto table = boundary_table(s);
     ASSERT_EQ(table.size(), static_cast<std::size_t>(n));
-    for (int e = M + 2; e < 2 * M; ++e) {  // the right edge, corner elements apart
-        const auto& v = table[static_cast<std::size_t>(e - 1)];
-        EXPECT_NEAR(v[5], sigma, GetParam().tolerance * sigma) << "element " << e << " at y = " << v[1];
-        EXPECT_NEAR(v[4], 0.0, GetParam().tolerance * sigma) << "element " << e << " at y = " << v[1];
+    // The graded elements of the right edge, corner elements apart: their
+    // middle part, and their last part, whose difference spans the step of
+    // the grading to the longer next element.
+    for (int k = 2; k < M; ++k) {
+        for (int part : {(K + 1) / 2, K}) {
+            const int e = O + (k - 1) * K + part;
+            const auto& v = table[static_cast<std::size_t>(e - 1)];
+            EXPECT_NEAR(v[5], sigma, GetParam().tolerance * sigma) << "element " << e << " at y = " << v[1];
+            EXPECT_NEAR(v[4], 0.0, GetParam().tolerance * sigma) << "element " << e << " at y = " << v[1];
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TensionPatch,
-                         ::testing::Values(PatchCase{"Uniform", 1.0, 0.03}, PatchCase{"Graded1To50", 50.0, 0.10}),
+                         ::testing::Values(PatchCase{"Uniform", 1.0, 10, 1, 0.03},
+                                           PatchCase{"Graded1To50", 50.0, 10, 1, 0.10},
+                                           PatchCase{"Graded1To50OtherEdges8", 50.0, 8, 1, 0.10},
+                                           PatchCase{"Graded1To50SplitInNine", 50.0, 90, 9, 0.03}),
                          [](const ::testing::TestParamInfo<PatchCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------- hole
