@@ -8,17 +8,22 @@
 namespace crackbem {
 
 // Sorts the N collocation points into the tree over the root box (given
-// largest value first). Capacity arrays are sized by the caller:
+// largest value first). A cell of level 2 or deeper is split while it holds
+// more than max_leaf_elems elements, its level is below max_level and each
+// of its elements (end nodes from xy_node and nconn) is no longer than a
+// side of its children; every other cell of level 2 or deeper is a leaf.
+// Capacity arrays are sized by the caller:
 // elem_perm (N), cell_pos/cell_first/cell_count/cell_parent (ncellmx),
 // level_start (indices 0 .. max(max_level, 1) + 1, lower bound 0),
 // leaf_list (3 nleafmx + 2N + 1). Writes leaf_list(1) and the leaf triples
 // only. A capacity that is too small ends the run with " ncellmx error",
 // " nleafmx error" or " nwksz error" (console, then output.dat) followed by
 // a console line naming the setting of input.fmm to raise.
-void BUILD_QUADTREE(int N, View2<const double> xy_col, double xmax, double xmin, double ymax, double ymin,
-                    View1<int> elem_perm, View1<int> cell_pos, View1<int> level_start, View1<int> cell_first,
-                    View1<int> cell_count, View1<int> cell_parent, int& num_levels, int max_leaf_elems,
-                    int max_level, int ncellmx, int nleafmx, int nwksz, View1<int> leaf_list);
+void BUILD_QUADTREE(int N, View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
+                    double xmax, double xmin, double ymax, double ymin, View1<int> elem_perm, View1<int> cell_pos,
+                    View1<int> level_start, View1<int> cell_first, View1<int> cell_count, View1<int> cell_parent,
+                    int& num_levels, int max_leaf_elems, int max_level, int ncellmx, int nleafmx, int nwksz,
+                    View1<int> leaf_list);
 
 // Width and height of the cells of one level: the box extents, divided by 2^level.
 struct LevelSize {
@@ -51,6 +56,26 @@ inline CellPlace cell_place(int pos, int level, LevelSize s, double xmin, double
     c.xc = (c.col + 0.5) * s.w + xmin;
     c.yc = (c.row + 0.5) * s.h + ymin;
     return c;
+}
+
+// Whether cell c of the given level has children. A cell of level 2 or
+// deeper is a leaf exactly when it has none. The cells of the next level
+// are created in increasing parent number, so they are found by bisection.
+inline bool cell_has_children(View1<const int> level_start, View1<const int> cell_parent, int num_levels, int c,
+                              int level)
+{
+    if (level >= num_levels) return false;
+    int lo = level_start(level + 1);
+    const int end = level_start(level + 2);
+    int hi = end;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (cell_parent(mid) < c)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < end && cell_parent(lo) == c;
 }
 
 }  // namespace crackbem

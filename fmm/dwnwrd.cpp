@@ -178,6 +178,12 @@ int listed_leaf(View1<const int> leaf_list, int rank)
     return leaf_list(3 * rank - 1);
 }
 
+// A cell of level 2 or deeper is a leaf when it has no children.
+bool is_leaf(const Pass& s, int c, int level)
+{
+    return !cell_has_children(s.level_start, s.cell_parent, s.num_levels, c, level);
+}
+
 // The work of target A at its level: the shift from the parent, then
 // `partners`, which walks A's sources in increasing cell number, converting
 // the well separated ones through the callback it is given and taking the
@@ -197,8 +203,7 @@ void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex>
         const Complex z0((a.xc - s.xmin) - (b.col + 0.5) * size.w, (a.yc - s.ymin) - (b.row + 0.5) * size.h);
         convert_moments(s, A, B, z0, g);
     });
-    if ((s.cell_count(A) <= s.max_leaf_elems || level == s.num_levels) && s.cell_count(A) > 0)
-        evaluate_leaf(s, A, Complex(a.xc, a.yc));
+    if (is_leaf(s, A, level) && s.cell_count(A) > 0) evaluate_leaf(s, A, Complex(a.xc, a.yc));
 }
 
 int cell_total(View1<const int> level_start, int num_levels) { return level_start(num_levels + 1) - 1; }
@@ -237,8 +242,7 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
                     if (std::abs(a.col / 2 - b.col / 2) > 1 || std::abs(a.row / 2 - b.row / 2) > 1) continue;
                     if (std::abs(a.col - b.col) > 1 || std::abs(a.row - b.row) > 1) {
                         convert(B);
-                    } else if (cell_count(A) <= max_leaf_elems || cell_count(B) <= max_leaf_elems ||
-                               level == num_levels) {
+                    } else if (is_leaf(s, A, level) || is_leaf(s, B, level)) {
                         if (B == A) {
                             ++rank;
                             const int icell = listed_leaf(leaf_list, rank);

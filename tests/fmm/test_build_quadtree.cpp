@@ -25,12 +25,16 @@ struct Tree {
     int N = 0;
     int max_leaf_elems = 0, max_level = 0;
     Array2<double> xy_col;
+    // Elements of zero length at the points, unless a test sets them: the
+    // size rule then never stops a split.
+    Array2<double> xy_node;
+    Array2<int> nconn;
     Array1<int> elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent, leaf_list;
     int num_levels = -1;
 
     Tree(const std::vector<std::pair<double, double>>& points, int mle, int ml, int ncellmx, int nleafmx)
         : N(static_cast<int>(points.size())), max_leaf_elems(mle), max_level(ml),
-          xy_col("xy_col", 2, N), elem_perm("elem_perm", N), cell_pos("cell_pos", ncellmx),
+          xy_col("xy_col", 2, N), xy_node("xy_node", 2, 2 * N), nconn("nconn", 2, N), elem_perm("elem_perm", N), cell_pos("cell_pos", ncellmx),
           level_start("level_start", std::max(ml, 1) + 2, 0), cell_first("cell_first", ncellmx),
           cell_count("cell_count", ncellmx), cell_parent("cell_parent", ncellmx),
           leaf_list("leaf_list", 3LL * nleafmx + 2LL * N + 1)
@@ -38,13 +42,24 @@ struct Tree {
         for (int i = 1; i <= N; ++i) {
             xy_col(1, i) = points[i - 1].first;
             xy_col(2, i) = points[i - 1].second;
+            set_element(i, points[i - 1].first, points[i - 1].second, points[i - 1].first, points[i - 1].second);
         }
+    }
+    // Element i from (x1, y1) to (x2, y2), nodes 2i - 1 and 2i.
+    void set_element(int i, double x1, double y1, double x2, double y2)
+    {
+        xy_node(1, 2 * i - 1) = x1;
+        xy_node(2, 2 * i - 1) = y1;
+        xy_node(1, 2 * i) = x2;
+        xy_node(2, 2 * i) = y2;
+        nconn(1, i) = 2 * i - 1;
+        nconn(2, i) = 2 * i;
     }
     void build(Box b, int ncellmx, int nleafmx, int nwksz)
     {
-        BUILD_QUADTREE(N, xy_col, b.xmax, b.xmin, b.ymax, b.ymin, elem_perm, cell_pos, level_start, cell_first,
-                       cell_count, cell_parent, num_levels, max_leaf_elems, max_level, ncellmx, nleafmx, nwksz,
-                       leaf_list);
+        BUILD_QUADTREE(N, xy_col, xy_node, nconn, b.xmax, b.xmin, b.ymax, b.ymin, elem_perm, cell_pos, level_start,
+                       cell_first, cell_count, cell_parent, num_levels, max_leaf_elems, max_level, ncellmx, nleafmx,
+                       nwksz, leaf_list);
     }
     int cells() const { return level_start(num_levels + 1) - 1; }
     int level_of(int c) const
