@@ -11,12 +11,12 @@ namespace crackbem {
 
 namespace {
 
-// A capacity of the tree is exhausted: the message to the console and
-// output.dat, then the setting to raise, and the run ends.
+// A capacity of the tree is exhausted: the message, then the setting to
+// raise, each to the console and output.dat, and the run ends.
 [[noreturn]] void capacity_error(const char* message, const char* advice)
 {
     write_log(LogTo::console_then_file, free_text(message));
-    write_log(LogTo::console, free_text(advice));
+    write_log(LogTo::console_then_file, free_text(advice));
     stop_run(kFailureStatus);
 }
 

@@ -17,8 +17,8 @@ namespace crackbem {
 // level_start (indices 0 .. max(max_level, 1) + 1, lower bound 0),
 // leaf_list (3 nleafmx + 2N + 1). Writes leaf_list(1) and the leaf triples
 // only. A capacity that is too small ends the run with " ncellmx error",
-// " nleafmx error" or " nwksz error" (console, then output.dat) followed by
-// a console line naming the setting of input.fmm to raise.
+// " nleafmx error" or " nwksz error" followed by a line naming the setting
+// of input.fmm to raise, each to the console, then output.dat.
 void BUILD_QUADTREE(int N, View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
                     double xmax, double xmin, double ymax, double ymin, View1<int> elem_perm, View1<int> cell_pos,
                     View1<int> level_start, View1<int> cell_first, View1<int> cell_count, View1<int> cell_parent,

@@ -151,7 +151,11 @@ TEST_P(BuildQuadtreeCapacity, StopsWithTheMessageOfTheFirstExhaustedCapacity)
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), expected_console);
     std::ifstream in(log_path);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(log, std::string("  ") + c.message + "\n");
+    // output.dat has the message and, right after it, the same advice.
+    std::string advice;
+    for (const char* a = c.advice; *a != '\0'; ++a)
+        if (*a != '\\') advice += *a;
+    EXPECT_EQ(log, std::string("  ") + c.message + "\n  " + advice + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
