@@ -7,6 +7,7 @@
 #include "bem/field_point_results.hpp"
 #include "common/lapack.hpp"
 #include "bem/prep_model.hpp"
+#include "common/run_end.hpp"
 #include "bem/remote_stress.hpp"
 #include "bem/result_output.hpp"
 #include "common/run_log.hpp"
@@ -57,8 +58,12 @@ void CBEM_SOLVE(int N, View2<double> xy_col, View2<double> xy_node, View2<int> n
     const int lda = a_coeff.view().ld();
     int info = 0;
     dgesv_(&order, &nrhs, a_coeff.data(), &lda, ipiv.data(), x_sol.data(), &lda, &info);
-    // A failed solve is reported and the step goes on with what DGESV left.
-    if (info != 0) write_lapack_info(info);
+    // A failed solve is reported and the step goes on with what DGESV left;
+    // the run ends with the failed-solve status.
+    if (info != 0) {
+        write_lapack_info(info);
+        run_outcome().solve_failed = true;
+    }
 
     if (NF != 0) {
         FIELD_POINT_RESULTS(xy_field, NF, u_field, s_field, xy_node, bc, N, nconn, dnorm, x_sol, mu, nu);
