@@ -23,6 +23,7 @@
 #include "driver/calc_sif.hpp"
 #include "driver/input_header.hpp"
 #include "fmm/fmm_solve.hpp"
+#include "tests/analysis/example_model.hpp"
 #include "tests/support/run_capture.hpp"
 
 
@@ -247,59 +248,27 @@ TEST(FmmAnalysis, LaterStepsReuseTheRemoteStressOfStepZero)
 
 // ---------------------------------------------------------- bundled example
 
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(FmmAnalysis, BundledEdgeCrackExample)
 {
-    const std::string dir = std::string(CRACKBEM_SOURCE_DIR) + "/examples/edge-crack-fmm/";
-    const std::string dat = read_text(dir + "input.dat");
-    const std::string fmm = read_text(dir + "input.fmm");
-    ASSERT_FALSE(dat.empty());
-    ASSERT_FALSE(fmm.empty());
-
-    // The header, the settings and the tip table, with the readers of the
-    // run control; the model records for the solvers.
-    InputHeader h;
-    FmmSettings s;
-    std::string model_text;
-    std::vector<std::array<int, 6>> tips;
-    {
-        test::CapturedRun run;
-        run.set_input_dat(dat);
-        run.set_input_fmm(fmm);
-        read_input_header(h);
-        read_fmm_settings(s);
-        ASSERT_EQ(h.isolver, 1);
-        ASSERT_EQ(h.NF, 0);
-        // Capacities are set explicitly in the example.
-        EXPECT_GT(s.ncellmx, 0);
-        EXPECT_GT(s.nleafmx, 0);
-        EXPECT_GT(s.nwksz, 0);
-        const std::vector<std::string> lines = test::split_lines(dat);
-        const size_t first = 8, tip_header = first + 3 + 2 * static_cast<size_t>(h.N);
-        for (size_t l = first; l < tip_header; ++l) model_text += lines[l] + "\n";
-        std::string tip_text;
-        for (size_t l = tip_header; l < lines.size(); ++l) tip_text += lines[l] + "\n";
-        run.set_input_dat(tip_text);
-        Array2<int> tip_ele("tip_ele", h.ncracktip, 6);
-        read_crack_tip_block(h.ncracktip, h.N, tip_ele);
-        for (int t = 1; t <= h.ncracktip; ++t)
-            tips.push_back({tip_ele(t, 1), tip_ele(t, 2), tip_ele(t, 3), tip_ele(t, 4), tip_ele(t, 5), tip_ele(t, 6)});
-    }
+    test::SolveModel ex = test::load_example("edge-crack-fmm");
+    ASSERT_GT(ex.N, 0);
+    ASSERT_EQ(ex.isolver, 1);
+    const FmmSettings& settings = ex.settings;
+    // Capacities are set explicitly in the example.
+    EXPECT_GT(settings.ncellmx, 0);
+    EXPECT_GT(settings.nleafmx, 0);
+    EXPECT_GT(settings.nwksz, 0);
+    FmmSettings s = settings;
+    const std::string& model_text = ex.model_text;
+    const std::vector<std::array<int, 6>>& tips = ex.tips;
     Material mat;
-    mat.E = h.E;
-    mat.poisson = h.nu;
+    mat.E = ex.E;
+    mat.poisson = ex.poisson;
     s.tol = 1e-10;
 
-    const Result conv = solve(Solver::conventional, h.N, model_text, s, mat, tips);
-    const Result fast = solve(Solver::fast_multipole, h.N, model_text, s, mat, tips);
-    const Result direct = solve(Solver::dense_complex_variable, h.N, model_text, s, mat, tips);
+    const Result conv = solve(Solver::conventional, ex.N, model_text, s, mat, tips);
+    const Result fast = solve(Solver::fast_multipole, ex.N, model_text, s, mat, tips);
+    const Result direct = solve(Solver::dense_complex_variable, ex.N, model_text, s, mat, tips);
     // Against the direct solve of the same operator: the solver itself.
     EXPECT_LT(sif_difference(fast, direct), 1e-6);
     // Against the conventional solver: the two kernels differ by a constant
@@ -307,7 +276,7 @@ TEST(FmmAnalysis, BundledEdgeCrackExample)
     // the limit of the mesh where displacements are held; this plate shows
     // about 4e-5.
     EXPECT_LT(sif_difference(fast, conv), 1e-4);
-    for (int t = 0; t < h.ncracktip; ++t) EXPECT_GT(fast.ki[t], 0.0);
+    for (size_t t = 0; t < tips.size(); ++t) EXPECT_GT(fast.ki[t], 0.0);
     for (double t : fast.types) EXPECT_TRUE(t == 1.0 || t == 2.0);
     EXPECT_EQ(fast.error, "");
 }

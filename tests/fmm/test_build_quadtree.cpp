@@ -207,6 +207,50 @@ TEST(BuildQuadtree, CoincidentMidpointsDescendToTheDeepestLevel)
     EXPECT_EQ(found, 1);
 }
 
+// Three coincident crack-face elements of one length along x, centred at
+// (0.3, 0.3) of the unit box, and two points elsewhere; max_leaf_elems 2,
+// max_level 6. The cell holding the three is split only while the length
+// is no more than its children's side 2^-(level + 1); levels 0 and 1 are
+// always split. Length 0 is the point case, which reaches max_level.
+struct SizeCase {
+    double length;
+    int leaf_level;
+};
+
+class BuildQuadtreeSizeRule : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(BuildQuadtreeSizeRule, ACellWhoseElementsExceedItsChildrenIsALeafWhateverItsCount)
+{
+    const SizeCase c = GetParam();
+    Tree t({{0.3, 0.3}, {0.3, 0.3}, {0.9, 0.1}, {0.3, 0.3}, {0.7, 0.8}}, 2, 6, 100, 100);
+    for (int i : {1, 2, 4}) t.set_element(i, 0.3 - c.length / 2, 0.3, 0.3 + c.length / 2, 0.3);
+    t.build(kUnit, 100, 100, 1000);
+    int found = 0;
+    for (int k = 1; k <= t.leaf_list(1); ++k) {
+        const int cell = t.leaf_list(3 * k - 1);
+        if (t.cell_count(cell) != 3) continue;
+        ++found;
+        EXPECT_EQ(t.level_of(cell), c.leaf_level);
+    }
+    EXPECT_EQ(found, 1);
+    // Every leaf is a cell without children and every other cell of level
+    // 2 or deeper has children: the passes tell the leaves by that.
+    std::vector<bool> listed(t.cells() + 1, false);
+    for (int k = 1; k <= t.leaf_list(1); ++k) listed[t.leaf_list(3 * k - 1)] = true;
+    for (int cell = t.level_start(2); cell <= t.cells(); ++cell)
+        EXPECT_EQ(cell_has_children(t.level_start, t.cell_parent, t.num_levels, cell, t.level_of(cell)), !listed[cell])
+            << "cell " << cell;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, BuildQuadtreeSizeRule,
+                         ::testing::Values(SizeCase{0.0, 6}, SizeCase{0.02, 5}, SizeCase{0.05, 4},
+                                           SizeCase{0.125, 3}, SizeCase{0.1250001, 2}, SizeCase{0.6, 2},
+                                           SizeCase{std::numeric_limits<double>::quiet_NaN(), 2}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) {
+                             return "case_" + std::to_string(info.index) + "_leaf_level_" +
+                                    std::to_string(info.param.leaf_level);
+                         });
+
 TEST(BuildQuadtree, EmptyModelAndShallowSettings)
 {
     {
