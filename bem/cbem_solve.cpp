@@ -29,6 +29,7 @@ RemoteStress& cbem_remote_stress()
 void write_lapack_info(int info)
 {
     write_log(LogTo::file_then_console, FreeRecord().text("   LAPACK solver info =   ").integer(info));
+    run_outcome().solve_failed = true;  // the run ends with the failed-solve status
 }
 
 void CBEM_SOLVE(int N, View2<double> xy_col, View2<double> xy_node, View2<int> nconn, View2<double> dnorm,
@@ -58,12 +59,8 @@ void CBEM_SOLVE(int N, View2<double> xy_col, View2<double> xy_node, View2<int> n
     const int lda = a_coeff.view().ld();
     int info = 0;
     dgesv_(&order, &nrhs, a_coeff.data(), &lda, ipiv.data(), x_sol.data(), &lda, &info);
-    // A failed solve is reported and the step goes on with what DGESV left;
-    // the run ends with the failed-solve status.
-    if (info != 0) {
-        write_lapack_info(info);
-        run_outcome().solve_failed = true;
-    }
+    // A failed solve is reported and the step goes on with what DGESV left.
+    if (info != 0) write_lapack_info(info);
 
     if (NF != 0) {
         FIELD_POINT_RESULTS(xy_field, NF, u_field, s_field, xy_node, bc, N, nconn, dnorm, x_sol, mu, nu);

@@ -21,8 +21,8 @@ namespace {
 }
 
 // Size rule of the tree. A cell is split only while every element whose
-// midpoint it holds is no longer than a side of its children; a cell that
-// may not be split is a leaf, whatever its count.
+// midpoint it holds is no longer than kSplitLengthPerSide times a side of
+// its children; a cell that may not be split is a leaf, whatever its count.
 //
 // Why this keeps every expansion inside its radius of convergence, for
 // square cells of side w at one level (the root box is a square):
@@ -35,16 +35,16 @@ namespace {
 //   apart at least, so |zA - zB| >= 2w.
 // The series of the moment-to-local conversion followed by the shifts down
 // the tree is a double power series of log(z0 + (z - zA) - (zeta - zB)),
-// z0 = zA - zB, which converges when |z - zA| + |zeta - zB| < |z0|, that is
-// when sqrt(2) w + L_e / 2 < 2w, or L_e < (4 - 2 sqrt(2)) w = 1.17 w.
-// Every cell of level 3 or deeper is the child of a cell that was split,
-// so its elements are no longer than its side w: the ratio of the series is
-// at most (sqrt(2) + 1/2) / 2 = 0.957 < 1 (0.707 for point sources). The
-// translations of the moments to the parents and of the local expansions to
-// the children shift polynomials and are exact. Levels 0 and 1 are always
-// split, so the rule cannot bound the elements of level 2 cells: these are
-// no longer than a level 2 side only when the model has at least about four
-// elements along each side of its bounding box.
+// z0 = zA - zB, which converges when |z - zA| + |zeta - zB| < |z0|; its
+// ratio is at most rho = (sqrt(2) w + L_e / 2) / 2w, below 1 for
+// L_e < (4 - 2 sqrt(2)) w = 1.17 w. The rule asks for rho <= 0.9
+// (0.71 for point sources), that is L_e <= (3.6 - 2 sqrt(2)) w = 0.77 w:
+// every cell of level 3 or deeper is the child of a cell that was split,
+// so its elements meet this. The translations of the moments to the
+// parents and of the local expansions to the children shift polynomials and
+// are exact. Levels 0 and 1 are always split, so the rule cannot bound the
+// elements of level 2 cells: these meet it only when the model has at least
+// about five elements along each side of its bounding box.
 class SizeRule {
 public:
     SizeRule(View2<const double> xy_node, View2<const int> nconn, double xmax, double xmin, double ymax,
@@ -62,9 +62,9 @@ public:
         if (level <= 1) return true;
         if (count <= max_leaf_elems_) return false;
         const LevelSize child = level_size(xmax_, xmin_, ymax_, ymin_, level + 1);
-        const double side = std::min(child.w, child.h);
+        const double longest = kSplitLengthPerSide * std::min(child.w, child.h);
         for (int p = first; p < first + count; ++p)
-            if (!(element_length(elem_perm(p)) <= side)) return false;  // a NaN length does not fit either
+            if (!(element_length(elem_perm(p)) <= longest)) return false;  // a NaN length does not fit either
         return true;
     }
 

@@ -3,6 +3,8 @@
 // and the capacity checks of ncellmx, nleafmx and nwksz.
 #pragma once
 
+#include <cmath>
+
 #include "common/array.hpp"
 
 namespace crackbem {
@@ -10,8 +12,9 @@ namespace crackbem {
 // Sorts the N collocation points into the tree over the root box (given
 // largest value first). A cell of level 2 or deeper is split while it holds
 // more than max_leaf_elems elements, its level is below max_level and each
-// of its elements (end nodes from xy_node and nconn) is no longer than a
-// side of its children; every other cell of level 2 or deeper is a leaf.
+// of its elements (end nodes from xy_node and nconn) is no longer than
+// kSplitLengthPerSide times a side of its children; every other cell of
+// level 2 or deeper is a leaf.
 // Capacity arrays are sized by the caller:
 // elem_perm (N), cell_pos/cell_first/cell_count/cell_parent (ncellmx),
 // level_start (indices 0 .. max(max_level, 1) + 1, lower bound 0),
@@ -24,6 +27,11 @@ void BUILD_QUADTREE(int N, View2<const double> xy_col, View2<const double> xy_no
                     View1<int> level_start, View1<int> cell_first, View1<int> cell_count, View1<int> cell_parent,
                     int& num_levels, int max_leaf_elems, int max_level, int ncellmx, int nleafmx, int nwksz,
                     View1<int> leaf_list);
+
+// Longest element, per side of the children, that lets a cell be split:
+// 3.6 - 2 sqrt(2) = 0.77, which holds the ratio of every conversion series
+// to 0.9 (the derivation is beside the rule).
+inline const double kSplitLengthPerSide = 3.6 - 2.0 * std::sqrt(2.0);
 
 // Width and height of the cells of one level: the box extents, divided by 2^level.
 struct LevelSize {

@@ -281,5 +281,84 @@ TEST(FmmAnalysis, BundledEdgeCrackExample)
     EXPECT_EQ(fast.error, "");
 }
 
+// ------------------------------------------- trees of every depth and leaf size
+
+// The fast multipole solve against the direct solve of the same operator
+// at p = q = 20, for leaf sizes 1 to 30 and max_level 4 to 15, with the
+// capacities stated for every leaf size (ncellmx = 2N + 100, nleafmx = N,
+// nwksz = 4 max(m, 8) N). On the traction-only plate the conventional
+// solver gives the same SIFs as well.
+struct AgreementModel {
+    test::SolveModel model;
+    Result direct, conventional;
+};
+
+const AgreementModel& agreement_model(int index)
+{
+    static std::vector<AgreementModel> all = [] {
+        std::vector<AgreementModel> v;
+        for (test::SolveModel m :
+             {test::load_example("edge-crack"), test::load_example("edge-crack-fmm"), test::many_crack_plate(12, 10)}) {
+            Material mat;
+            mat.E = m.E;
+            mat.poisson = m.poisson;
+            AgreementModel a{m, solve(Solver::dense_complex_variable, m.N, m.model_text, m.settings, mat, m.tips, 0),
+                             solve(Solver::conventional, m.N, m.model_text, m.settings, mat, m.tips, 0)};
+            v.push_back(a);
+        }
+        return v;
+    }();
+    return all.at(index);
+}
+
+struct AgreementCase {
+    int model;  // 0 edge-crack, 1 edge-crack-fmm, 2 many-crack plate
+    int leaf, level;
+};
+
+class FmmAgreement : public ::testing::TestWithParam<AgreementCase> {};
+
+TEST_P(FmmAgreement, StressIntensityFactorsMatchTheDirectSolve)
+{
+    const AgreementCase c = GetParam();
+    const AgreementModel& a = agreement_model(c.model);
+    const test::SolveModel& m = a.model;
+    ASSERT_GT(m.N, 0);
+    FmmSettings s;
+    s.max_leaf_elems = c.leaf;
+    s.max_level = c.level;
+    s.num_terms = s.num_local_terms = 20;
+    s.tol = 1e-11;
+    s.restart = 50;
+    s.ncellmx = 2 * m.N + 100;
+    s.nleafmx = m.N;
+    s.nwksz = 4 * std::max(c.leaf, 8) * m.N;
+    Material mat;
+    mat.E = m.E;
+    mat.poisson = m.poisson;
+    const Result fast = solve(Solver::fast_multipole, m.N, m.model_text, s, mat, m.tips, 0);
+    EXPECT_EQ(fast.error, "");
+    EXPECT_LT(sif_difference(fast, a.direct), 1e-4);
+    if (!m.prescribed_displacements) {
+        EXPECT_LT(sif_difference(fast, a.conventional), 1e-4);
+    }
+}
+
+std::string agreement_name(const ::testing::TestParamInfo<AgreementCase>& info)
+{
+    const char* names[] = {"edge_crack", "edge_crack_fmm", "many_crack_plate"};
+    return std::string(names[info.param.model]) + "_leaf" + std::to_string(info.param.leaf) + "_level" +
+           std::to_string(info.param.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, FmmAgreement,
+    ::testing::Values(AgreementCase{0, 1, 15}, AgreementCase{0, 2, 5}, AgreementCase{0, 4, 9},
+                      AgreementCase{0, 10, 13}, AgreementCase{0, 30, 4}, AgreementCase{1, 1, 12},
+                      AgreementCase{1, 2, 14}, AgreementCase{1, 4, 6}, AgreementCase{1, 10, 10},
+                      AgreementCase{1, 30, 7}, AgreementCase{2, 1, 8}, AgreementCase{2, 2, 11},
+                      AgreementCase{2, 4, 15}, AgreementCase{2, 10, 4}, AgreementCase{2, 30, 12}),
+    agreement_name);
+
 }  // namespace
 }  // namespace crackbem

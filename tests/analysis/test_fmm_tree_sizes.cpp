@@ -126,9 +126,8 @@ double largest_conversion_ratio(const Geometry& g, const Tree& t)
     return largest;
 }
 
-// Bound of the ratio for cells whose elements are no longer than their side
-// w: (w / sqrt(2) + w / sqrt(2) + w / 2) / 2w.
-const double kRatioBound = (std::sqrt(2.0) + 0.5) / 2.0;
+// The ratio every conversion is to keep; 1 is the edge of convergence.
+const double kRatioBound = 0.9;
 
 struct TreeCase {
     int model;  // index into models()

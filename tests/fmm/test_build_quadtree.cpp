@@ -210,7 +210,8 @@ TEST(BuildQuadtree, CoincidentMidpointsDescendToTheDeepestLevel)
 // Three coincident crack-face elements of one length along x, centred at
 // (0.3, 0.3) of the unit box, and two points elsewhere; max_leaf_elems 2,
 // max_level 6. The cell holding the three is split only while the length
-// is no more than its children's side 2^-(level + 1); levels 0 and 1 are
+// is no more than 0.7716 times its children's side 2^-(level + 1): 0.0964
+// at level 2, 0.0482 at 3, 0.0241 at 4, 0.0121 at 5; levels 0 and 1 are
 // always split. Length 0 is the point case, which reaches max_level.
 struct SizeCase {
     double length;
@@ -243,8 +244,9 @@ TEST_P(BuildQuadtreeSizeRule, ACellWhoseElementsExceedItsChildrenIsALeafWhatever
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, BuildQuadtreeSizeRule,
-                         ::testing::Values(SizeCase{0.0, 6}, SizeCase{0.02, 5}, SizeCase{0.05, 4},
-                                           SizeCase{0.125, 3}, SizeCase{0.1250001, 2}, SizeCase{0.6, 2},
+                         ::testing::Values(SizeCase{0.0, 6}, SizeCase{0.012, 6}, SizeCase{0.02, 5},
+                                           SizeCase{0.04, 4}, SizeCase{0.05, 3}, SizeCase{0.096, 3},
+                                           SizeCase{0.097, 2}, SizeCase{0.6, 2},
                                            SizeCase{std::numeric_limits<double>::quiet_NaN(), 2}),
                          [](const ::testing::TestParamInfo<SizeCase>& info) {
                              return "case_" + std::to_string(info.index) + "_leaf_level_" +
