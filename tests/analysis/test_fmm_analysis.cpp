@@ -314,6 +314,7 @@ const AgreementModel& agreement_model(int index)
 struct AgreementCase {
     int model;  // 0 edge-crack, 1 edge-crack-fmm, 2 many-crack plate
     int leaf, level;
+    int terms = 20;  // p = q
 };
 
 class FmmAgreement : public ::testing::TestWithParam<AgreementCase> {};
@@ -327,7 +328,7 @@ TEST_P(FmmAgreement, StressIntensityFactorsMatchTheDirectSolve)
     FmmSettings s;
     s.max_leaf_elems = c.leaf;
     s.max_level = c.level;
-    s.num_terms = s.num_local_terms = 20;
+    s.num_terms = s.num_local_terms = c.terms;
     s.tol = 1e-11;
     s.restart = 50;
     s.ncellmx = 2 * m.N + 100;
@@ -348,7 +349,7 @@ std::string agreement_name(const ::testing::TestParamInfo<AgreementCase>& info)
 {
     const char* names[] = {"edge_crack", "edge_crack_fmm", "many_crack_plate"};
     return std::string(names[info.param.model]) + "_leaf" + std::to_string(info.param.leaf) + "_level" +
-           std::to_string(info.param.level);
+           std::to_string(info.param.level) + (info.param.terms == 20 ? "" : "_p" + std::to_string(info.param.terms));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -357,7 +358,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AgreementCase{0, 10, 13}, AgreementCase{0, 30, 4}, AgreementCase{1, 1, 12},
                       AgreementCase{1, 2, 14}, AgreementCase{1, 4, 6}, AgreementCase{1, 10, 10},
                       AgreementCase{1, 30, 7}, AgreementCase{2, 1, 8}, AgreementCase{2, 2, 11},
-                      AgreementCase{2, 4, 15}, AgreementCase{2, 10, 4}, AgreementCase{2, 30, 12}),
+                      AgreementCase{2, 4, 15}, AgreementCase{2, 10, 4}, AgreementCase{2, 30, 12},
+                      // Runs that gave K_I 222.9 against 1267 and 47.7 against 254.0.
+                      AgreementCase{1, 1, 15, 30}, AgreementCase{0, 1, 12, 24}),
     agreement_name);
 
 }  // namespace
