@@ -43,8 +43,10 @@ namespace {
 // so its elements meet this. The translations of the moments to the
 // parents and of the local expansions to the children shift polynomials and
 // are exact. Levels 0 and 1 are always split, so the rule cannot bound the
-// elements of level 2 cells: these meet it only when the model has at least
-// about five elements along each side of its bounding box.
+// elements of level 2 cells: a level 2 cell whose elements do not meet it
+// (a model with fewer than about five elements along a side of its box) is
+// a leaf, and the downward pass takes it by the near field wherever it
+// would have been converted.
 class SizeRule {
 public:
     SizeRule(View2<const double> xy_node, View2<const int> nconn, double xmax, double xmin, double ymax,
@@ -61,20 +63,11 @@ public:
         if (level >= max_level_ || count == 0) return false;
         if (level <= 1) return true;
         if (count <= max_leaf_elems_) return false;
-        const LevelSize child = level_size(xmax_, xmin_, ymax_, ymin_, level + 1);
-        const double longest = kSplitLengthPerSide * std::min(child.w, child.h);
-        for (int p = first; p < first + count; ++p)
-            if (!(element_length(elem_perm(p)) <= longest)) return false;  // a NaN length does not fit either
-        return true;
+        return elements_fit_cells(xy_node_, nconn_, elem_perm, first, count,
+                                  level_size(xmax_, xmin_, ymax_, ymin_, level + 1));
     }
 
 private:
-    double element_length(int e) const
-    {
-        const int a = nconn_(1, e), b = nconn_(2, e);
-        return std::hypot(xy_node_(1, b) - xy_node_(1, a), xy_node_(2, b) - xy_node_(2, a));
-    }
-
     View2<const double> xy_node_;
     View2<const int> nconn_;
     double xmax_, xmin_, ymax_, ymin_;
@@ -103,6 +96,19 @@ int partition_slice(View1<int> elem_perm, int first, int count, Test test)
 }
 
 }  // namespace
+
+bool elements_fit_cells(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm, int first,
+                        int count, LevelSize size)
+{
+    const double longest = kSplitLengthPerSide * std::min(size.w, size.h);
+    for (int p = first; p < first + count; ++p) {
+        const int e = elem_perm(p);
+        const int a = nconn(1, e), b = nconn(2, e);
+        const double length = std::hypot(xy_node(1, b) - xy_node(1, a), xy_node(2, b) - xy_node(2, a));
+        if (!(length <= longest)) return false;  // a NaN length does not fit either
+    }
+    return true;
+}
 
 void BUILD_QUADTREE(int N, View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
                     double xmax, double xmin, double ymax, double ymin, View1<int> elem_perm, View1<int> cell_pos,

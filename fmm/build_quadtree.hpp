@@ -47,6 +47,13 @@ inline LevelSize level_size(double xmax, double xmin, double ymax, double ymin, 
     return {dx / cells, dy / cells};
 }
 
+// Whether every element of elem_perm(first .. first + count - 1) is no
+// longer than kSplitLengthPerSide times the smaller side of cells of the
+// given size: the test of the size rule, and of the downward pass for the
+// moments of level 2 cells.
+bool elements_fit_cells(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm, int first,
+                        int count, LevelSize size);
+
 // Row, column and centre of the cell of the given level at position
 // row * 2^level + col: xc = (col + 0.5) w + xmin, yc = (row + 0.5) h + ymin.
 struct CellPlace {

@@ -178,6 +178,25 @@ int listed_leaf(View1<const int> leaf_list, int rank)
     return leaf_list(3 * rank - 1);
 }
 
+// Level 2 cells whose elements are too long for their moments to be
+// converted: the size rule of the tree bounds the elements of the deeper
+// cells only. Such a cell is a leaf, and its far partners take it by the
+// near field. Indexed by cell - level_start(2); level 2 has at most 16 cells.
+struct DirectSources {
+    bool at[16] = {};
+};
+
+DirectSources level2_direct_sources(const Pass& s)
+{
+    DirectSources d;
+    if (s.num_levels < 2) return d;
+    const LevelSize size = level_size(s.xmax, s.xmin, s.ymax, s.ymin, 2);
+    for (int c = s.level_start(2); c < s.level_start(3); ++c)
+        d.at[c - s.level_start(2)] =
+            !elements_fit_cells(s.xy_node, s.nconn, s.elem_perm, s.cell_first(c), s.cell_count(c), size);
+    return d;
+}
+
 // A cell of level 2 or deeper is a leaf when it has no children.
 bool is_leaf(const Pass& s, int c, int level)
 {
@@ -190,7 +209,8 @@ bool is_leaf(const Pass& s, int c, int level)
 // near field of the adjacent ones, then the evaluation at A's points when A
 // is a leaf.
 template <class Partners>
-void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex> g, Partners partners)
+void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex> g, const DirectSources& direct,
+                 Partners partners)
 {
     const CellPlace a = cell_place(s.cell_pos(A), level, size, s.xmin, s.ymin);
     if (level > 2) {
@@ -199,6 +219,10 @@ void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex>
         shift_from_parent(s, A, s.cell_parent(A), d);
     }
     partners([&](int B) {
+        if (level == 2 && direct.at[B - s.level_start(2)]) {
+            near_pair(s, A, B, View1<double>(), 0);
+            return;
+        }
         const CellPlace b = cell_place(s.cell_pos(B), level, size, s.xmin, s.ymin);
         const Complex z0((a.xc - s.xmin) - (b.col + 0.5) * size.w, (a.yc - s.ymin) - (b.row + 0.5) * size.h);
         convert_moments(s, A, B, z0, g);
@@ -228,6 +252,7 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
     if (num_levels < 2) return;
 
     Array1<Complex> g("m2l_coefficients", num_terms + num_local_terms + 2LL, 0);
+    const DirectSources direct = level2_direct_sources(s);
     int rank = 0;          // self pairs met so far
     int block_pos = 1;     // block position and state of the last self pair
     int block_state = 1;
@@ -236,7 +261,7 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
         const int begin = level_start(level), end = level_start(level + 1);
         for (int A = begin; A < end; ++A) {
             const CellPlace a = cell_place(cell_pos(A), level, size, xmin, ymin);
-            target_cell(s, level, size, A, g, [&](auto convert) {
+            target_cell(s, level, size, A, g, direct, [&](auto convert) {
                 for (int B = begin; B < end; ++B) {
                     const CellPlace b = cell_place(cell_pos(B), level, size, xmin, ymin);
                     if (std::abs(a.col / 2 - b.col / 2) > 1 || std::abs(a.row / 2 - b.row / 2) > 1) continue;
@@ -285,6 +310,7 @@ void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N,
         if (icell != A) icell_error(rank, leaf_list, icell, A);
     }
 
+    const DirectSources direct = level2_direct_sources(s);
     for (int level = 2; level <= num_levels; ++level) {
         const LevelSize size = level_size(xmax, xmin, ymax, ymin, level);
         const int begin = level_start(level), end = level_start(level + 1);
@@ -295,7 +321,7 @@ void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N,
             Array1<Complex> g("m2l_coefficients", num_terms + num_local_terms + 2LL, 0);
 #pragma omp for schedule(dynamic, 4)
             for (int A = begin; A < end; ++A) {
-                target_cell(s, level, size, A, g, [&](auto convert) {
+                target_cell(s, level, size, A, g, direct, [&](auto convert) {
                     for (int i = lists.far_start(A); i < lists.far_start(A + 1); ++i) convert(lists.far_src(i));
                     for (int i = lists.near_start(A); i < lists.near_start(A + 1); ++i) {
                         const int B = lists.near_src(i);

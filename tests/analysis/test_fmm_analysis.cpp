@@ -297,8 +297,8 @@ const AgreementModel& agreement_model(int index)
 {
     static std::vector<AgreementModel> all = [] {
         std::vector<AgreementModel> v;
-        for (test::SolveModel m :
-             {test::load_example("edge-crack"), test::load_example("edge-crack-fmm"), test::many_crack_plate(12, 10)}) {
+        for (test::SolveModel m : {test::load_example("edge-crack"), test::load_example("edge-crack-fmm"),
+                                   test::many_crack_plate(12, 10), test::slit_next_to_a_crack()}) {
             Material mat;
             mat.E = m.E;
             mat.poisson = m.poisson;
@@ -312,7 +312,7 @@ const AgreementModel& agreement_model(int index)
 }
 
 struct AgreementCase {
-    int model;  // 0 edge-crack, 1 edge-crack-fmm, 2 many-crack plate
+    int model;  // 0 edge-crack, 1 edge-crack-fmm, 2 many-crack plate, 3 slit next to a crack
     int leaf, level;
     int terms = 20;  // p = q
 };
@@ -347,7 +347,7 @@ TEST_P(FmmAgreement, StressIntensityFactorsMatchTheDirectSolve)
 
 std::string agreement_name(const ::testing::TestParamInfo<AgreementCase>& info)
 {
-    const char* names[] = {"edge_crack", "edge_crack_fmm", "many_crack_plate"};
+    const char* names[] = {"edge_crack", "edge_crack_fmm", "many_crack_plate", "slit_next_to_a_crack"};
     return std::string(names[info.param.model]) + "_leaf" + std::to_string(info.param.leaf) + "_level" +
            std::to_string(info.param.level) + (info.param.terms == 20 ? "" : "_p" + std::to_string(info.param.terms));
 }
@@ -360,7 +360,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AgreementCase{1, 30, 7}, AgreementCase{2, 1, 8}, AgreementCase{2, 2, 11},
                       AgreementCase{2, 4, 15}, AgreementCase{2, 10, 4}, AgreementCase{2, 30, 12},
                       // Runs that gave K_I 222.9 against 1267 and 47.7 against 254.0.
-                      AgreementCase{1, 1, 15, 30}, AgreementCase{0, 1, 12, 24}),
+                      AgreementCase{1, 1, 15, 30}, AgreementCase{0, 1, 12, 24},
+                      // Level 2 cells whose elements are too long to convert.
+                      AgreementCase{3, 40, 4}, AgreementCase{3, 1, 15}),
     agreement_name);
 
 }  // namespace

@@ -76,7 +76,7 @@ const std::vector<test::SolveModel>& models()
 {
     static const std::vector<test::SolveModel> all = {test::load_example("edge-crack"),
                                                       test::load_example("edge-crack-fmm"),
-                                                      test::many_crack_plate(40, 10)};
+                                                      test::many_crack_plate(40, 10), test::slit_next_to_a_crack()};
     return all;
 }
 
@@ -119,6 +119,11 @@ double largest_conversion_ratio(const Geometry& g, const Tree& t)
     for (int A = 1; A <= ncell; ++A) {
         for (int i = lists.far_start(A); i < lists.far_start(A + 1); ++i) {
             const int B = lists.far_src(i);
+            // Level 2 cells with elements too long to convert are taken
+            // directly by the downward pass.
+            if (level[B] == 2 && !elements_fit_cells(g.xy_node, g.nconn, t.elem_perm, t.cell_first(B), t.cell_count(B),
+                                                     level_size(g.xmax, g.xmin, g.ymax, g.ymin, 2)))
+                continue;
             const double d = std::abs(centre(g, t, A, level[A]) - centre(g, t, B, level[B]));
             largest = std::max(largest, (target_reach[A] + source_reach[B]) / d);
         }
