@@ -67,7 +67,10 @@ struct Tree {
     long long block_reals() const
     {
         long long t = 0;
-        for (int k = 1; k <= leaves(); ++k) t += 4LL * cell_count(leaf_list(3 * k - 1)) * cell_count(leaf_list(3 * k - 1));
+        for (int k = 1; k <= leaves(); ++k) {
+            const long long q = cell_count(leaf_list(3 * k - 1));
+            t += 4 * q * q;
+        }
         return t;
     }
 };
@@ -106,11 +109,12 @@ double largest_conversion_ratio(const Geometry& g, const Tree& t)
             const std::complex<double> zc = centre(g, t, c, l);
             for (int p = t.cell_first(c); p < t.cell_first(c) + t.cell_count(c); ++p) {
                 const int e = t.elem_perm(p);
-                target_reach[c] = std::max(target_reach[c], std::abs(std::complex<double>(g.xy_col(1, e), g.xy_col(2, e)) - zc));
+                const std::complex<double> z(g.xy_col(1, e), g.xy_col(2, e));
+                target_reach[c] = std::max(target_reach[c], std::abs(z - zc));
                 for (int k = 1; k <= 2; ++k) {
                     const int n = g.nconn(k, e);
-                    source_reach[c] =
-                        std::max(source_reach[c], std::abs(std::complex<double>(g.xy_node(1, n), g.xy_node(2, n)) - zc));
+                    const std::complex<double> zeta(g.xy_node(1, n), g.xy_node(2, n));
+                    source_reach[c] = std::max(source_reach[c], std::abs(zeta - zc));
                 }
             }
         }
@@ -139,7 +143,10 @@ struct TreeCase {
     int leaf, level;
 };
 
-void PrintTo(const TreeCase& c, std::ostream* os) { *os << models()[c.model].name << " leaf " << c.leaf << " level " << c.level; }
+void PrintTo(const TreeCase& c, std::ostream* os)
+{
+    *os << models()[c.model].name << " leaf " << c.leaf << " level " << c.level;
+}
 
 std::vector<TreeCase> every_model(std::initializer_list<int> leaves, std::initializer_list<int> levels)
 {

@@ -34,7 +34,8 @@ struct Tree {
 
     Tree(const std::vector<std::pair<double, double>>& points, int mle, int ml, int ncellmx, int nleafmx)
         : N(static_cast<int>(points.size())), max_leaf_elems(mle), max_level(ml),
-          xy_col("xy_col", 2, N), xy_node("xy_node", 2, 2 * N), nconn("nconn", 2, N), elem_perm("elem_perm", N), cell_pos("cell_pos", ncellmx),
+          xy_col("xy_col", 2, N), xy_node("xy_node", 2, 2 * N), nconn("nconn", 2, N), elem_perm("elem_perm", N),
+          cell_pos("cell_pos", ncellmx),
           level_start("level_start", std::max(ml, 1) + 2, 0), cell_first("cell_first", ncellmx),
           cell_count("cell_count", ncellmx), cell_parent("cell_parent", ncellmx),
           leaf_list("leaf_list", 3LL * nleafmx + 2LL * N + 1)
