@@ -7,6 +7,8 @@
 #include "bem/field_point_results.hpp"
 #include "common/lapack.hpp"
 #include "bem/prep_model.hpp"
+#include "common/run_end.hpp"
+#include "bem/remote_stress.hpp"
 #include "bem/result_output.hpp"
 #include "bem/solver_run_state.hpp"
 #include "common/run_log.hpp"
@@ -29,6 +31,7 @@ SolverRunState& cbem_run_state()
 void write_lapack_info(int info)
 {
     write_log(LogTo::file_then_console, FreeRecord().text("   LAPACK solver info =   ").integer(info));
+    run_outcome().solve_failed = true;  // the run ends with the failed-solve status
 }
 
 void CBEM_SOLVE(int N, View2<double> xy_col, View2<double> xy_node, View2<int> nconn, View2<double> dnorm,

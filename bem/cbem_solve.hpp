@@ -11,7 +11,8 @@ void CBEM_SOLVE(int N, View2<double> xy_col, View2<double> xy_node, View2<int> n
                 int NF, int istep, int outflag, View2<double> xy_field);
 
 // A non-zero status of the dense solve: "   LAPACK solver info =   " and the
-// status as one free-format record, to output.dat, then to the console.
+// status as one free-format record, to output.dat, then to the console. The
+// run is marked so that its normal end exits with the failed-solve status.
 void write_lapack_info(int info);
 
 }  // namespace crackbem

@@ -2,6 +2,7 @@
 // field zone and boundary zone layouts of output_field.plt.
 #include "bem/result_output.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -80,7 +81,7 @@ void write_boundary_zone(int N, int NF, View2<const double> xy_node, View2<const
     write_lines(plt, FreeRecord().text(kVariables).lines());
     write_lines(plt, FreeRecord()
                          .text("ZONE T=\"Plate\", N=")
-                         .integer(static_cast<long long>(N) + NF)
+                         .integer(static_cast<long long>(N) + std::max(NF, 0))  // the rows written
                          .text(", E=")
                          .integer(N)
                          .text("DATAPACKING=POINT, ZONETYPE=FELINESEG")

@@ -219,8 +219,9 @@ double product_time(const ModelArrays& a, int N)
                    l1 = make_expansion_array("local1", kTerms, ncellmx),
                    l2 = make_expansion_array("local2", kTerms, ncellmx);
     int num_levels = 0;
-    BUILD_QUADTREE(N, xy_col, xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count,
-                   cell_parent, num_levels, kLeafElems, kMaxLevel, ncellmx, nleafmx, nwksz, leaf_list);
+    BUILD_QUADTREE(N, xy_col, a.xy_node, a.nconn, xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start,
+                   cell_first, cell_count, cell_parent, num_levels, kLeafElems, kMaxLevel, ncellmx, nleafmx, nwksz,
+                   leaf_list);
     InteractionLists lists;
     BUILD_INTERACTION_LISTS(cell_pos, level_start, cell_count, cell_parent, num_levels, kLeafElems, lists);
     std::vector<double> x(2 * N), y(2 * N);

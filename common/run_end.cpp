@@ -18,8 +18,15 @@ void fail_run(std::string_view message)
     stop_run(kFailureStatus);
 }
 
+RunOutcome& run_outcome()
+{
+    static RunOutcome outcome;
+    return outcome;
+}
+
 void stop_run(int status)
 {
+    if (status == 0 && run_outcome().solve_failed) status = kSolveFailedStatus;
     // Output still buffered goes out now; a stream that failed on its way
     // out turns the end into a failure.
     if (!flush_run_files() && status == 0) status = kFailureStatus;

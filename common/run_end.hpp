@@ -8,6 +8,16 @@
 namespace crackbem {
 
 inline constexpr int kFailureStatus = 1;
+// The run went through to its end, but a solve failed on the way (GMRES
+// did not converge, or the dense factorisation reported a non-zero info).
+inline constexpr int kSolveFailedStatus = 3;
+
+// What the run has met so far that changes how its normal end is reported.
+// The solvers set it (they return no status); stop_run reads it.
+struct RunOutcome {
+    bool solve_failed = false;
+};
+RunOutcome& run_outcome();
 
 // Writes "crackbem: <message>" to standard error and output.dat, flushes
 // and exits with kFailureStatus.
@@ -15,7 +25,8 @@ inline constexpr int kFailureStatus = 1;
 
 // Flushes every file and exits with the given status, writing nothing; for
 // ends whose message the caller has already written (the normal end, the
-// capacity errors of the fast multipole solver).
+// capacity errors of the fast multipole solver). A normal end (status 0)
+// of a run in which a solve failed exits with kSolveFailedStatus.
 [[noreturn]] void stop_run(int status);
 
 }  // namespace crackbem

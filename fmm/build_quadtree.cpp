@@ -1,5 +1,8 @@
 #include "fmm/build_quadtree.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/run_end.hpp"
 #include "common/run_log.hpp"
 #include "common/text_record.hpp"
@@ -8,14 +11,68 @@ namespace crackbem {
 
 namespace {
 
-// A capacity of the tree is exhausted: the message to the console and
-// output.dat, then the setting to raise, and the run ends.
+// A capacity of the tree is exhausted: the message, then the setting to
+// raise, each to the console and output.dat, and the run ends.
 [[noreturn]] void capacity_error(const char* message, const char* advice)
 {
     write_log(LogTo::console_then_file, free_text(message));
-    write_log(LogTo::console, free_text(advice));
+    write_log(LogTo::console_then_file, free_text(advice));
     stop_run(kFailureStatus);
 }
+
+// Size rule of the tree. A cell is split only while every element whose
+// midpoint it holds is no longer than kSplitLengthPerSide times a side of
+// its children; a cell that may not be split is a leaf, whatever its count.
+//
+// Why this keeps every expansion inside its radius of convergence, for
+// square cells of side w at one level (the root box is a square):
+// - a collocation point (target) of cell A lies in A's closed square, so
+//   |z - zA| <= w / sqrt(2); the local expansion of A reaches the points of
+//   A's descendants, which lie in the same square;
+// - a point zeta of an element e of cell B lies within L_e / 2 of e's
+//   midpoint, which lies in B's square: |zeta - zB| <= w / sqrt(2) + L_e / 2;
+// - a conversion joins two well separated cells, two columns or two rows
+//   apart at least, so |zA - zB| >= 2w.
+// The series of the moment-to-local conversion followed by the shifts down
+// the tree is a double power series of log(z0 + (z - zA) - (zeta - zB)),
+// z0 = zA - zB, which converges when |z - zA| + |zeta - zB| < |z0|; its
+// ratio is at most rho = (sqrt(2) w + L_e / 2) / 2w, below 1 for
+// L_e < (4 - 2 sqrt(2)) w = 1.17 w. The rule asks for rho <= 0.9
+// (0.71 for point sources), that is L_e <= (3.6 - 2 sqrt(2)) w = 0.77 w:
+// every cell of level 3 or deeper is the child of a cell that was split,
+// so its elements meet this. The translations of the moments to the
+// parents and of the local expansions to the children shift polynomials and
+// are exact. Levels 0 and 1 are always split, so the rule cannot bound the
+// elements of level 2 cells: a level 2 cell whose elements do not meet it
+// (a model with fewer than about five elements along a side of its box) is
+// a leaf, and the downward pass takes it by the near field wherever it
+// would have been converted.
+class SizeRule {
+public:
+    SizeRule(View2<const double> xy_node, View2<const int> nconn, double xmax, double xmin, double ymax,
+             double ymin, int max_leaf_elems, int max_level)
+        : xy_node_(xy_node), nconn_(nconn), xmax_(xmax), xmin_(xmin), ymax_(ymax), ymin_(ymin),
+          max_leaf_elems_(max_leaf_elems), max_level_(max_level)
+    {
+    }
+
+    // Whether the cell of the given level holding elem_perm(first .. first
+    // + count - 1) is split. Levels 0 and 1 split every non-empty cell.
+    bool may_split(View1<const int> elem_perm, int first, int count, int level) const
+    {
+        if (level >= max_level_ || count == 0) return false;
+        if (level <= 1) return true;
+        if (count <= max_leaf_elems_) return false;
+        return elements_fit_cells(xy_node_, nconn_, elem_perm, first, count,
+                                  level_size(xmax_, xmin_, ymax_, ymin_, level + 1));
+    }
+
+private:
+    View2<const double> xy_node_;
+    View2<const int> nconn_;
+    double xmax_, xmin_, ymax_, ymin_;
+    int max_leaf_elems_, max_level_;
+};
 
 // In-place partition of elem_perm(first .. first + count - 1): the elements
 // that pass `test` move to the front in their order, each exchanged with the
@@ -40,10 +97,24 @@ int partition_slice(View1<int> elem_perm, int first, int count, Test test)
 
 }  // namespace
 
-void BUILD_QUADTREE(int N, View2<const double> xy_col, double xmax, double xmin, double ymax, double ymin,
-                    View1<int> elem_perm, View1<int> cell_pos, View1<int> level_start, View1<int> cell_first,
-                    View1<int> cell_count, View1<int> cell_parent, int& num_levels, int max_leaf_elems,
-                    int max_level, int ncellmx, int nleafmx, int nwksz, View1<int> leaf_list)
+bool elements_fit_cells(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm, int first,
+                        int count, LevelSize size)
+{
+    const double longest = kSplitLengthPerSide * std::min(size.w, size.h);
+    for (int p = first; p < first + count; ++p) {
+        const int e = elem_perm(p);
+        const int a = nconn(1, e), b = nconn(2, e);
+        const double length = std::hypot(xy_node(1, b) - xy_node(1, a), xy_node(2, b) - xy_node(2, a));
+        if (!(length <= longest)) return false;  // a NaN length does not fit either
+    }
+    return true;
+}
+
+void BUILD_QUADTREE(int N, View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
+                    double xmax, double xmin, double ymax, double ymin, View1<int> elem_perm, View1<int> cell_pos,
+                    View1<int> level_start, View1<int> cell_first, View1<int> cell_count, View1<int> cell_parent,
+                    int& num_levels, int max_leaf_elems, int max_level, int ncellmx, int nleafmx, int nwksz,
+                    View1<int> leaf_list)
 {
     for (int i = 1; i <= N; ++i) elem_perm(i) = i;
 
@@ -64,6 +135,7 @@ void BUILD_QUADTREE(int N, View2<const double> xy_col, double xmax, double xmin,
         return;
     }
 
+    const SizeRule rule(xy_node, nconn, xmax, xmin, ymax, ymin, max_leaf_elems, max_level);
     long long offset = 0;  // T: reals of precond_work used by the leaves so far
     int leaves = 0;        // L
     for (int j = 0; j < max_level; ++j) {
@@ -74,8 +146,7 @@ void BUILD_QUADTREE(int N, View2<const double> xy_col, double xmax, double xmin,
         for (int c = level_start(j); c < level_start(j + 1); ++c) {
             const int count = cell_count(c);
             const int first = cell_first(c);
-            const bool split = count > max_leaf_elems || (j <= 1 && count != 0);
-            if (!split) continue;
+            if (!rule.may_split(elem_perm, first, count, j)) continue;
             const CellPlace place = cell_place(cell_pos(c), j, size, xmin, ymin);
 
             // Lower then upper half by y <= yc; each half into left and right by x <= xc.
@@ -102,7 +173,7 @@ void BUILD_QUADTREE(int N, View2<const double> xy_col, double xmax, double xmin,
                 cell_parent(n) = c;
                 num_levels = j + 1;
 
-                if (j >= 1 && (q <= max_leaf_elems || j + 1 == max_level)) {
+                if (j >= 1 && !rule.may_split(elem_perm, p, q, j + 1)) {
                     ++leaves;
                     if (leaves > nleafmx)
                         capacity_error(" nleafmx error", " Raise nleafmx in input.fmm (second record, value 3)");

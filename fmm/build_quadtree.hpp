@@ -3,22 +3,35 @@
 // and the capacity checks of ncellmx, nleafmx and nwksz.
 #pragma once
 
+#include <cmath>
+
 #include "common/array.hpp"
 
 namespace crackbem {
 
 // Sorts the N collocation points into the tree over the root box (given
-// largest value first). Capacity arrays are sized by the caller:
+// largest value first). A cell of level 2 or deeper is split while it holds
+// more than max_leaf_elems elements, its level is below max_level and each
+// of its elements (end nodes from xy_node and nconn) is no longer than
+// kSplitLengthPerSide times a side of its children; every other cell of
+// level 2 or deeper is a leaf.
+// Capacity arrays are sized by the caller:
 // elem_perm (N), cell_pos/cell_first/cell_count/cell_parent (ncellmx),
 // level_start (indices 0 .. max(max_level, 1) + 1, lower bound 0),
 // leaf_list (3 nleafmx + 2N + 1). Writes leaf_list(1) and the leaf triples
 // only. A capacity that is too small ends the run with " ncellmx error",
-// " nleafmx error" or " nwksz error" (console, then output.dat) followed by
-// a console line naming the setting of input.fmm to raise.
-void BUILD_QUADTREE(int N, View2<const double> xy_col, double xmax, double xmin, double ymax, double ymin,
-                    View1<int> elem_perm, View1<int> cell_pos, View1<int> level_start, View1<int> cell_first,
-                    View1<int> cell_count, View1<int> cell_parent, int& num_levels, int max_leaf_elems,
-                    int max_level, int ncellmx, int nleafmx, int nwksz, View1<int> leaf_list);
+// " nleafmx error" or " nwksz error" followed by a line naming the setting
+// of input.fmm to raise, each to the console, then output.dat.
+void BUILD_QUADTREE(int N, View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
+                    double xmax, double xmin, double ymax, double ymin, View1<int> elem_perm, View1<int> cell_pos,
+                    View1<int> level_start, View1<int> cell_first, View1<int> cell_count, View1<int> cell_parent,
+                    int& num_levels, int max_leaf_elems, int max_level, int ncellmx, int nleafmx, int nwksz,
+                    View1<int> leaf_list);
+
+// Longest element, per side of the children, that lets a cell be split:
+// 3.6 - 2 sqrt(2) = 0.77, which holds the ratio of every conversion series
+// to 0.9 (the derivation is beside the rule).
+inline const double kSplitLengthPerSide = 3.6 - 2.0 * std::sqrt(2.0);
 
 // Width and height of the cells of one level: the box extents, divided by 2^level.
 struct LevelSize {
@@ -33,6 +46,13 @@ inline LevelSize level_size(double xmax, double xmin, double ymax, double ymin, 
     const double cells = static_cast<double>(1LL << level);
     return {dx / cells, dy / cells};
 }
+
+// Whether every element of elem_perm(first .. first + count - 1) is no
+// longer than kSplitLengthPerSide times the smaller side of cells of the
+// given size: the test of the size rule, and of the downward pass for the
+// moments of level 2 cells.
+bool elements_fit_cells(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm, int first,
+                        int count, LevelSize size);
 
 // Row, column and centre of the cell of the given level at position
 // row * 2^level + col: xc = (col + 0.5) w + xmin, yc = (row + 0.5) h + ymin.
@@ -51,6 +71,26 @@ inline CellPlace cell_place(int pos, int level, LevelSize s, double xmin, double
     c.xc = (c.col + 0.5) * s.w + xmin;
     c.yc = (c.row + 0.5) * s.h + ymin;
     return c;
+}
+
+// Whether cell c of the given level has children. A cell of level 2 or
+// deeper is a leaf exactly when it has none. The cells of the next level
+// are created in increasing parent number, so they are found by bisection.
+inline bool cell_has_children(View1<const int> level_start, View1<const int> cell_parent, int num_levels, int c,
+                              int level)
+{
+    if (level >= num_levels) return false;
+    int lo = level_start(level + 1);
+    const int end = level_start(level + 2);
+    int hi = end;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (cell_parent(mid) < c)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < end && cell_parent(lo) == c;
 }
 
 }  // namespace crackbem

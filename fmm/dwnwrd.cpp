@@ -198,13 +198,41 @@ int listed_leaf(View1<const int> leaf_list, int rank)
     return leaf_list(3 * rank - 1);
 }
 
+// Level 2 cells whose elements are too long for their moments to be
+// converted: the size rule of the tree bounds the elements of the deeper
+// cells only. Such a cell is a leaf, and its far partners take it by the
+// near field. Indexed by cell - level_start(2); level 2 has at most 16 cells.
+struct DirectSources {
+    bool at[16] = {};
+};
+
+DirectSources level2_direct_sources(const Pass& s)
+{
+    DirectSources d;
+    if (s.num_levels < 2) return d;
+    // Element lengths are in the model's unit: so is the cell side here.
+    const double l = s.ref_length;
+    const LevelSize size = level_size(s.xmax * l, s.xmin * l, s.ymax * l, s.ymin * l, 2);
+    for (int c = s.level_start(2); c < s.level_start(3); ++c)
+        d.at[c - s.level_start(2)] =
+            !elements_fit_cells(s.xy_node, s.nconn, s.elem_perm, s.cell_first(c), s.cell_count(c), size);
+    return d;
+}
+
+// A cell of level 2 or deeper is a leaf when it has no children.
+bool is_leaf(const Pass& s, int c, int level)
+{
+    return !cell_has_children(s.level_start, s.cell_parent, s.num_levels, c, level);
+}
+
 // The work of target A at its level: the shift from the parent, then
 // `partners`, which walks A's sources in increasing cell number, converting
 // the well separated ones through the callback it is given and taking the
 // near field of the adjacent ones, then the evaluation at A's points when A
 // is a leaf.
 template <class Partners>
-void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex> g, Partners partners)
+void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex> g, const DirectSources& direct,
+                 Partners partners)
 {
     const CellPlace a = cell_place(s.cell_pos(A), level, size, s.xmin, s.ymin);
     if (level > 2) {
@@ -213,12 +241,15 @@ void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex>
         shift_from_parent(s, A, s.cell_parent(A), d);
     }
     partners([&](int B) {
+        if (level == 2 && direct.at[B - s.level_start(2)]) {
+            near_pair(s, A, B, View1<double>(), 0);
+            return;
+        }
         const CellPlace b = cell_place(s.cell_pos(B), level, size, s.xmin, s.ymin);
         const Complex z0((a.xc - s.xmin) - (b.col + 0.5) * size.w, (a.yc - s.ymin) - (b.row + 0.5) * size.h);
         convert_moments(s, A, B, z0, g);
     });
-    if ((s.cell_count(A) <= s.max_leaf_elems || level == s.num_levels) && s.cell_count(A) > 0)
-        evaluate_leaf(s, A, Complex(a.xc, a.yc));
+    if (is_leaf(s, A, level) && s.cell_count(A) > 0) evaluate_leaf(s, A, Complex(a.xc, a.yc));
 }
 
 int cell_total(View1<const int> level_start, int num_levels) { return level_start(num_levels + 1) - 1; }
@@ -244,6 +275,7 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
     if (num_levels < 2) return;
 
     Array1<Complex> g("m2l_coefficients", num_terms + num_local_terms + 2LL, 0);
+    const DirectSources direct = level2_direct_sources(s);
     int rank = 0;          // self pairs met so far
     int block_pos = 1;     // block position and state of the last self pair
     int block_state = 1;
@@ -252,14 +284,13 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
         const int begin = level_start(level), end = level_start(level + 1);
         for (int A = begin; A < end; ++A) {
             const CellPlace a = cell_place(cell_pos(A), level, size, s.xmin, s.ymin);
-            target_cell(s, level, size, A, g, [&](auto convert) {
+            target_cell(s, level, size, A, g, direct, [&](auto convert) {
                 for (int B = begin; B < end; ++B) {
                     const CellPlace b = cell_place(cell_pos(B), level, size, s.xmin, s.ymin);
                     if (std::abs(a.col / 2 - b.col / 2) > 1 || std::abs(a.row / 2 - b.row / 2) > 1) continue;
                     if (std::abs(a.col - b.col) > 1 || std::abs(a.row - b.row) > 1) {
                         convert(B);
-                    } else if (cell_count(A) <= max_leaf_elems || cell_count(B) <= max_leaf_elems ||
-                               level == num_levels) {
+                    } else if (is_leaf(s, A, level) || is_leaf(s, B, level)) {
                         if (B == A) {
                             ++rank;
                             const int icell = listed_leaf(leaf_list, rank);
@@ -303,6 +334,7 @@ void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N,
         if (icell != A) icell_error(rank, leaf_list, icell, A);
     }
 
+    const DirectSources direct = level2_direct_sources(s);
     for (int level = 2; level <= num_levels; ++level) {
         const LevelSize size = level_size(s.xmax, s.xmin, s.ymax, s.ymin, level);
         const int begin = level_start(level), end = level_start(level + 1);
@@ -313,7 +345,7 @@ void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N,
             Array1<Complex> g("m2l_coefficients", num_terms + num_local_terms + 2LL, 0);
 #pragma omp for schedule(dynamic, 4)
             for (int A = begin; A < end; ++A) {
-                target_cell(s, level, size, A, g, [&](auto convert) {
+                target_cell(s, level, size, A, g, direct, [&](auto convert) {
                     for (int i = lists.far_start(A); i < lists.far_start(A + 1); ++i) convert(lists.far_src(i));
                     for (int i = lists.near_start(A); i < lists.near_start(A + 1); ++i) {
                         const int B = lists.near_src(i);

@@ -15,7 +15,9 @@ inline constexpr int kDwnwrdForkCells = 8;
 // y = A x in tree order, after UPWARD of the same x (with the same
 // ref_length: the expansions measure positions in units of it, the near
 // field takes the logarithms of r / ref_length). The partners of each
-// cell come from `lists` (BUILD_INTERACTION_LISTS of the same tree); the
+// cell come from `lists` (BUILD_INTERACTION_LISTS of the same tree); a level
+// 2 cell whose elements are too long to be converted (elements_fit_cells)
+// reaches its far partners by the near field instead. The
 // targets of one level run in parallel, each with its pairs in the order of
 // the scan, so y, local1/local2 and precond_work are bit-identical to
 // DWNWRD_SCAN. A self pair out of leaf_list order writes the diagnostic line

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "common/run_end.hpp"
+#include "common/run_log.hpp"
+#include "common/text_record.hpp"
 #include "fmm/form_rhs_fmm.hpp"
 #include "common/lapack.hpp"
 #include "fmm/precond_apply.hpp"
@@ -107,6 +109,19 @@ void FMM_GMRES_SOLVE(double mu, double nu, int N, View2<const double> xy_col, Vi
     report.backward_error_preconditioned = error_estimates(1);
     report.backward_error = error_estimates(2);
     report_record() = report;
+    if (report.status != 0) write_gmres_failure(report);
+}
+
+void write_gmres_failure(const FmmGmresReport& report)
+{
+    write_log(LogTo::console_then_file, FreeRecord()
+                                            .text("   GMRES solve failed, status =")
+                                            .integer(report.status)
+                                            .text("iterations =")
+                                            .integer(report.iterations)
+                                            .text("backward error =")
+                                            .real(report.backward_error_preconditioned));
+    run_outcome().solve_failed = true;
 }
 
 }  // namespace crackbem

@@ -12,7 +12,8 @@ namespace crackbem {
 
 // x_sol in: the right-hand side in tree order (also the start vector), not
 // changed. sol_tree out: the last iterate in tree order, whatever the
-// iterator's status. restart is copied (the iterator may lower its copy);
+// iterator's status. A status other than 0 is reported by
+// write_gmres_failure and the solve goes on with that iterate. restart is copied (the iterator may lower its copy);
 // the workspace has the minimal length m^2 + m(2N + 6) + 10N + 1 of these
 // settings, and at least the two vectors copied in before the first call.
 void FMM_GMRES_SOLVE(double mu, double nu, int N, View2<const double> xy_col, View2<const double> xy_node,
@@ -26,7 +27,7 @@ void FMM_GMRES_SOLVE(double mu, double nu, int N, View2<const double> xy_col, Vi
                      double alpha, View1<const double> beta_ele, int restart, double tol, double ref_length,
                      const InteractionLists& lists);
 
-// What the last FMM_GMRES_SOLVE of the process saw, for the benchmark:
+// What the last FMM_GMRES_SOLVE of the process saw:
 // the iterator's status and Arnoldi steps (info(1), info(2)), the requests
 // served, and the backward errors.
 struct FmmGmresReport {
@@ -38,6 +39,11 @@ struct FmmGmresReport {
     double backward_error = 0.0;
 };
 const FmmGmresReport& last_fmm_gmres_report();
+
+// The message of a solve whose GMRES status is not 0, with the status, the
+// iterations and the last backward error, to the console then output.dat;
+// the run is marked so that it ends with the failed-solve status.
+void write_gmres_failure(const FmmGmresReport& report);
 
 // Workspace length of the solve for 2N unknowns and restart length m.
 long long fmm_gmres_lwork(int N, int m);

@@ -67,8 +67,9 @@ void FMM_SOLVE(int N, int NF, double mu, double nu, int max_leaf_elems, int max_
     if (istep == 0) state.ref_length = reference_length(xmin, xmax, N, xy_node, nconn);
 
     int num_levels = 1;
-    BUILD_QUADTREE(N, xy_col, xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count,
-                   cell_parent, num_levels, max_leaf_elems, max_level, ncellmx, nleafmx, nwksz, leaf_list);
+    BUILD_QUADTREE(N, xy_col, xy_node, nconn, xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first,
+                   cell_count, cell_parent, num_levels, max_leaf_elems, max_level, ncellmx, nleafmx, nwksz,
+                   leaf_list);
     InteractionLists lists;
     BUILD_INTERACTION_LISTS(cell_pos, level_start, cell_count, cell_parent, num_levels, max_leaf_elems, lists);
 

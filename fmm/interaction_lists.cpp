@@ -18,8 +18,8 @@ bool adjacent(Place a, Place b) { return std::abs(a.col - b.col) <= 1 && std::ab
 }  // namespace
 
 void BUILD_INTERACTION_LISTS(View1<const int> cell_pos, View1<const int> level_start,
-                             View1<const int> cell_count, View1<const int> cell_parent, int num_levels,
-                             int max_leaf_elems, InteractionLists& lists)
+                             View1<const int> /*cell_count*/, View1<const int> cell_parent, int num_levels,
+                             int /*max_leaf_elems*/, InteractionLists& lists)
 {
     const int ncell = level_start(num_levels + 1) - 1;
     lists = InteractionLists();
@@ -64,9 +64,9 @@ void BUILD_INTERACTION_LISTS(View1<const int> cell_pos, View1<const int> level_s
                 visit(B, !adjacent(a, place_of(cell_pos(B), level(B))));
         }
     };
-    const auto near_pair = [&](int A, int B) {
-        return cell_count(A) <= max_leaf_elems || cell_count(B) <= max_leaf_elems || level(A) == num_levels;
-    };
+    // Adjacent cells take the near field when one of them is a leaf (a cell
+    // without children).
+    const auto near_pair = [&](int A, int B) { return child_first(A) == 0 || child_first(B) == 0; };
 
     // Pass 1: colleagues, and the number of far and near partners.
     long long nfar = 0, nnear = 0;

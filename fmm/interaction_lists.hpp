@@ -27,7 +27,8 @@ struct InteractionLists {
 // with the pair rule of the downward pass: partners are cells of the same
 // level whose parents are adjacent; well separated ones are converted, and
 // adjacent ones (the cell itself included) take the near field when either
-// holds at most max_leaf_elems elements or the level is num_levels.
+// is a leaf, that is has no children (cell_count and max_leaf_elems are not
+// needed for that).
 void BUILD_INTERACTION_LISTS(View1<const int> cell_pos, View1<const int> level_start,
                              View1<const int> cell_count, View1<const int> cell_parent, int num_levels,
                              int max_leaf_elems, InteractionLists& lists);

@@ -39,7 +39,7 @@ void UPWARD(double mu, double nu, View1<const double> x, int /*N*/, View2<const 
             ExpansionView moment2, double xmax, double xmin, double ymax, double ymin, View1<const int> elem_perm,
             View1<const int> cell_pos, View1<const int> level_start, View1<const int> cell_first,
             View1<const int> cell_count, View1<const int> cell_parent, int num_terms, int /*ncellmx*/,
-            int num_levels, int max_leaf_elems, double ref_length)
+            int num_levels, int /*max_leaf_elems*/, double ref_length)
 {
     // The root box in units of ref_length: every centre and offset below is.
     xmax /= ref_length;
@@ -66,10 +66,11 @@ void UPWARD(double mu, double nu, View1<const double> x, int /*N*/, View2<const 
         const int end_cell = level_start(level + 1);
         const bool fork = end_cell - first_cell >= kUpwardForkCells;
 
-        // Leaf moments: each cell writes only its own columns.
+        // Leaf moments (a leaf is a cell without children): each cell
+        // writes only its own columns.
 #pragma omp parallel for schedule(dynamic, 8) if (fork)
         for (int c = first_cell; c < end_cell; ++c) {
-            if (cell_count(c) <= max_leaf_elems || level == num_levels) {
+            if (!cell_has_children(level_start, cell_parent, num_levels, c, level)) {
                 const CellPlace place = cell_place(cell_pos(c), level, size, xmin, ymin);
                 const int f = cell_first(c);
                 const int q = cell_count(c);

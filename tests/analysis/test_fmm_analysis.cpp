@@ -4,12 +4,14 @@
 // come back, and the behaviour across propagation steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/analysis/example_model.hpp"
 #include "tests/analysis/whole_solve.hpp"
 
 namespace crackbem {
@@ -159,6 +161,85 @@ TEST(FmmAnalysis, BundledEdgeCrackExample)
     for (double t : fast.types) EXPECT_TRUE(t == 1.0 || t == 2.0);
     EXPECT_EQ(fast.error, "");
 }
+
+// ------------------------------------------- trees of every depth and leaf size
+
+// The fast multipole solve against the conventional solve at p = q = 20,
+// for leaf sizes 1 to 30 and max_level 4 to 15, with the capacities stated
+// for every leaf size (ncellmx = 2N + 100, nleafmx = N,
+// nwksz = 4 max(m, 8) N).
+struct AgreementModel {
+    test::SolveModel model;
+    Result conventional;
+};
+
+const AgreementModel& agreement_model(int index)
+{
+    static std::vector<AgreementModel> all = [] {
+        std::vector<AgreementModel> v;
+        for (test::SolveModel m : {test::load_example("edge-crack"), test::load_example("edge-crack-fmm"),
+                                   test::many_crack_plate(12, 10), test::slit_next_to_a_crack()}) {
+            Material mat;
+            mat.E = m.E;
+            mat.poisson = m.poisson;
+            AgreementModel a{m, solve(Solver::conventional, m.N, m.model_text, m.settings, mat, m.tips, 0)};
+            v.push_back(a);
+        }
+        return v;
+    }();
+    return all.at(index);
+}
+
+struct AgreementCase {
+    int model;  // 0 edge-crack, 1 edge-crack-fmm, 2 many-crack plate, 3 slit next to a crack
+    int leaf, level;
+    int terms = 20;  // p = q
+};
+
+class FmmAgreement : public ::testing::TestWithParam<AgreementCase> {};
+
+TEST_P(FmmAgreement, StressIntensityFactorsMatchTheConventionalSolve)
+{
+    const AgreementCase c = GetParam();
+    const AgreementModel& a = agreement_model(c.model);
+    const test::SolveModel& m = a.model;
+    ASSERT_GT(m.N, 0);
+    FmmSettings s;
+    s.max_leaf_elems = c.leaf;
+    s.max_level = c.level;
+    s.num_terms = s.num_local_terms = c.terms;
+    s.tol = 1e-11;
+    s.restart = 50;
+    s.ncellmx = 2 * m.N + 100;
+    s.nleafmx = m.N;
+    s.nwksz = 4 * std::max(c.leaf, 8) * m.N;
+    Material mat;
+    mat.E = m.E;
+    mat.poisson = m.poisson;
+    const Result fast = solve(Solver::fast_multipole, m.N, m.model_text, s, mat, m.tips, 0);
+    EXPECT_EQ(fast.error, "");
+    EXPECT_LT(sif_difference(fast, a.conventional), 1e-4);
+}
+
+std::string agreement_name(const ::testing::TestParamInfo<AgreementCase>& info)
+{
+    const char* names[] = {"edge_crack", "edge_crack_fmm", "many_crack_plate", "slit_next_to_a_crack"};
+    return std::string(names[info.param.model]) + "_leaf" + std::to_string(info.param.leaf) + "_level" +
+           std::to_string(info.param.level) + (info.param.terms == 20 ? "" : "_p" + std::to_string(info.param.terms));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, FmmAgreement,
+    ::testing::Values(AgreementCase{0, 1, 15}, AgreementCase{0, 2, 5}, AgreementCase{0, 4, 9},
+                      AgreementCase{0, 10, 13}, AgreementCase{0, 30, 4}, AgreementCase{1, 1, 12},
+                      AgreementCase{1, 2, 14}, AgreementCase{1, 4, 6}, AgreementCase{1, 10, 10},
+                      AgreementCase{1, 30, 7}, AgreementCase{2, 1, 8}, AgreementCase{2, 2, 11},
+                      AgreementCase{2, 4, 15}, AgreementCase{2, 10, 4}, AgreementCase{2, 30, 12},
+                      // Runs that gave K_I 222.9 against 1267 and 47.7 against 254.0.
+                      AgreementCase{1, 1, 15, 30}, AgreementCase{0, 1, 12, 24},
+                      // Level 2 cells whose elements are too long to convert.
+                      AgreementCase{3, 40, 4}, AgreementCase{3, 1, 15}),
+    agreement_name);
 
 }  // namespace
 }  // namespace crackbem

@@ -13,6 +13,7 @@
 #include "bem/boundary_condition_swap.hpp"
 #include "bem/cbem_solve.hpp"
 #include "common/model.hpp"
+#include "common/run_end.hpp"
 #include "tests/support/run_capture.hpp"
 
 namespace crackbem {
@@ -91,9 +92,14 @@ TEST(LapackInfo, MessageGoesToOutputDatThenToTheConsole)
     std::ostream log(&log_buf), console(&console_buf);
     run_files().log.stream = &log;
     run_files().console.stream = &console;
+    ASSERT_FALSE(run_outcome().solve_failed);
     write_lapack_info(3);
     const std::string line = " " + std::string("   LAPACK solver info =   ") + std::string(11, ' ') + "3";
     EXPECT_EQ(order, (std::vector<std::string>{"log:" + line, "console:" + line}));
+    // The run is marked: its normal end exits with the failed-solve status.
+    EXPECT_TRUE(run_outcome().solve_failed);
+    EXPECT_EXIT(stop_run(0), ::testing::ExitedWithCode(kSolveFailedStatus), "");
+    run_outcome().solve_failed = false;
 }
 
 // ------------------------------------------------------- whole solves

@@ -154,12 +154,16 @@ TEST(BoundaryZone, DeclaresNodesAndFieldPointsThenTheSegments)
     EXPECT_EQ(lines[11], std::string(19, ' ') + "3" + std::string(19, ' ') + "1");
 }
 
-TEST(BoundaryZone, NoFieldPointsGiveTwoEmptyLinesBeforeTheSegments)
+// NF = 0 and NF < 0 both mean no field point: the zone counts the nodes only.
+class BoundaryZoneWithoutFieldPoints : public ::testing::TestWithParam<int> {};
+
+TEST_P(BoundaryZoneWithoutFieldPoints, CountsTheNodesAndGivesTwoEmptyLinesBeforeTheSegments)
 {
     CapturedRun run;
     Boundary b;
-    Array2<double> none("none", 2, 0), u("u", 2, 0), s("s", 4, 0);
-    write_boundary_zone(3, 0, b.xy_node, b.nconn, b.x_sol, b.s_bound, none, u, s);
+    const int NF = GetParam();
+    Array2<double> none("none", 2, NF), u("u", 2, NF), s("s", 4, NF);
+    write_boundary_zone(3, NF, b.xy_node, b.nconn, b.x_sol, b.s_bound, none, u, s);
     const auto lines = split_lines(run.field_plt());
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[1], " ZONE T=\"Plate\", N=" + std::string(11, ' ') + "3 , E=" + std::string(11, ' ') + "3 ");
@@ -169,6 +173,11 @@ TEST(BoundaryZone, NoFieldPointsGiveTwoEmptyLinesBeforeTheSegments)
     EXPECT_EQ(lines[8], std::string(19, ' ') + "1" + std::string(19, ' ') + "2");
     EXPECT_EQ(lines[10], std::string(19, ' ') + "3" + std::string(19, ' ') + "1");
 }
+
+INSTANTIATE_TEST_SUITE_P(FieldPointCounts, BoundaryZoneWithoutFieldPoints, ::testing::Values(0, -1, -5),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("NF_0") : "NF_minus_" + std::to_string(-info.param);
+                         });
 
 }  // namespace
 }  // namespace crackbem

@@ -26,12 +26,17 @@ struct Tree {
     int N = 0;
     int max_leaf_elems = 0, max_level = 0;
     Array2<double> xy_col;
+    // Elements of zero length at the points, unless a test sets them: the
+    // size rule then never stops a split.
+    Array2<double> xy_node;
+    Array2<int> nconn;
     Array1<int> elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent, leaf_list;
     int num_levels = -1;
 
     Tree(const std::vector<std::pair<double, double>>& points, int mle, int ml, int ncellmx, int nleafmx)
         : N(static_cast<int>(points.size())), max_leaf_elems(mle), max_level(ml),
-          xy_col("xy_col", 2, N), elem_perm("elem_perm", N), cell_pos("cell_pos", ncellmx),
+          xy_col("xy_col", 2, N), xy_node("xy_node", 2, 2 * N), nconn("nconn", 2, N), elem_perm("elem_perm", N),
+          cell_pos("cell_pos", ncellmx),
           level_start("level_start", std::max(ml, 1) + 2, 0), cell_first("cell_first", ncellmx),
           cell_count("cell_count", ncellmx), cell_parent("cell_parent", ncellmx),
           leaf_list("leaf_list", 3LL * nleafmx + 2LL * N + 1)
@@ -39,13 +44,24 @@ struct Tree {
         for (int i = 1; i <= N; ++i) {
             xy_col(1, i) = points[i - 1].first;
             xy_col(2, i) = points[i - 1].second;
+            set_element(i, points[i - 1].first, points[i - 1].second, points[i - 1].first, points[i - 1].second);
         }
+    }
+    // Element i from (x1, y1) to (x2, y2), nodes 2i - 1 and 2i.
+    void set_element(int i, double x1, double y1, double x2, double y2)
+    {
+        xy_node(1, 2 * i - 1) = x1;
+        xy_node(2, 2 * i - 1) = y1;
+        xy_node(1, 2 * i) = x2;
+        xy_node(2, 2 * i) = y2;
+        nconn(1, i) = 2 * i - 1;
+        nconn(2, i) = 2 * i;
     }
     void build(Box b, int ncellmx, int nleafmx, int nwksz)
     {
-        BUILD_QUADTREE(N, xy_col, b.xmax, b.xmin, b.ymax, b.ymin, elem_perm, cell_pos, level_start, cell_first,
-                       cell_count, cell_parent, num_levels, max_leaf_elems, max_level, ncellmx, nleafmx, nwksz,
-                       leaf_list);
+        BUILD_QUADTREE(N, xy_col, xy_node, nconn, b.xmax, b.xmin, b.ymax, b.ymin, elem_perm, cell_pos, level_start,
+                       cell_first, cell_count, cell_parent, num_levels, max_leaf_elems, max_level, ncellmx, nleafmx,
+                       nwksz, leaf_list);
     }
     int cells() const { return level_start(num_levels + 1) - 1; }
     int level_of(int c) const
@@ -137,7 +153,11 @@ TEST_P(BuildQuadtreeCapacity, StopsWithTheMessageOfTheFirstExhaustedCapacity)
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), expected_console);
     std::ifstream in(log_path);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(log, std::string("  ") + c.message + "\n");
+    // output.dat has the message and, right after it, the same advice.
+    std::string advice;
+    for (const char* a = c.advice; *a != '\0'; ++a)
+        if (*a != '\\') advice += *a;
+    EXPECT_EQ(log, std::string("  ") + c.message + "\n  " + advice + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,6 +211,52 @@ TEST(BuildQuadtree, CoincidentMidpointsDescendToTheDeepestLevel)
     }
     EXPECT_EQ(found, 1);
 }
+
+// Three coincident crack-face elements of one length along x, centred at
+// (0.3, 0.3) of the unit box, and two points elsewhere; max_leaf_elems 2,
+// max_level 6. The cell holding the three is split only while the length
+// is no more than 0.7716 times its children's side 2^-(level + 1): 0.0964
+// at level 2, 0.0482 at 3, 0.0241 at 4, 0.0121 at 5; levels 0 and 1 are
+// always split. Length 0 is the point case, which reaches max_level.
+struct SizeCase {
+    double length;
+    int leaf_level;
+};
+
+class BuildQuadtreeSizeRule : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(BuildQuadtreeSizeRule, ACellWhoseElementsExceedItsChildrenIsALeafWhateverItsCount)
+{
+    const SizeCase c = GetParam();
+    Tree t({{0.3, 0.3}, {0.3, 0.3}, {0.9, 0.1}, {0.3, 0.3}, {0.7, 0.8}}, 2, 6, 100, 100);
+    for (int i : {1, 2, 4}) t.set_element(i, 0.3 - c.length / 2, 0.3, 0.3 + c.length / 2, 0.3);
+    t.build(kUnit, 100, 100, 1000);
+    int found = 0;
+    for (int k = 1; k <= t.leaf_list(1); ++k) {
+        const int cell = t.leaf_list(3 * k - 1);
+        if (t.cell_count(cell) != 3) continue;
+        ++found;
+        EXPECT_EQ(t.level_of(cell), c.leaf_level);
+    }
+    EXPECT_EQ(found, 1);
+    // Every leaf is a cell without children and every other cell of level
+    // 2 or deeper has children: the passes tell the leaves by that.
+    std::vector<bool> listed(t.cells() + 1, false);
+    for (int k = 1; k <= t.leaf_list(1); ++k) listed[t.leaf_list(3 * k - 1)] = true;
+    for (int cell = t.level_start(2); cell <= t.cells(); ++cell)
+        EXPECT_EQ(cell_has_children(t.level_start, t.cell_parent, t.num_levels, cell, t.level_of(cell)), !listed[cell])
+            << "cell " << cell;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, BuildQuadtreeSizeRule,
+                         ::testing::Values(SizeCase{0.0, 6}, SizeCase{0.012, 6}, SizeCase{0.02, 5},
+                                           SizeCase{0.04, 4}, SizeCase{0.05, 3}, SizeCase{0.096, 3},
+                                           SizeCase{0.097, 2}, SizeCase{0.6, 2},
+                                           SizeCase{std::numeric_limits<double>::quiet_NaN(), 2}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) {
+                             return "case_" + std::to_string(info.index) + "_leaf_level_" +
+                                    std::to_string(info.param.leaf_level);
+                         });
 
 TEST(BuildQuadtree, EmptyModelAndShallowSettings)
 {

@@ -96,8 +96,9 @@ struct Fmm {
           cell_first("cell_first", ncellmx), cell_count("cell_count", ncellmx), cell_parent("cell_parent", ncellmx),
           leaf_list("leaf_list", 3LL * nleafmx + 2LL * model.N + 1)
     {
-        BUILD_QUADTREE(m.N, m.xy_col, m.xmax, m.xmin, m.ymax, m.ymin, elem_perm, cell_pos, level_start, cell_first,
-                       cell_count, cell_parent, num_levels, mle, ml, ncellmx, nleafmx, 1 << 30, leaf_list);
+        BUILD_QUADTREE(m.N, m.xy_col, m.xy_node, m.nconn, m.xmax, m.xmin, m.ymax, m.ymin, elem_perm, cell_pos,
+                       level_start, cell_first, cell_count, cell_parent, num_levels, mle, ml, ncellmx, nleafmx,
+                       1 << 30, leaf_list);
         BUILD_INTERACTION_LISTS(cell_pos, level_start, cell_count, cell_parent, num_levels, mle, lists);
         m1 = make_expansion_array("m1", p, ncellmx);
         m2 = make_expansion_array("m2", p, ncellmx);

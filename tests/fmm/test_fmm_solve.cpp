@@ -174,9 +174,9 @@ struct Tree {
           moment1(make_expansion_array("moment1", p, ncellmx)), moment2(make_expansion_array("moment2", p, ncellmx)),
           local1(make_expansion_array("local1", q, ncellmx)), local2(make_expansion_array("local2", q, ncellmx))
     {
-        BUILD_QUADTREE(N, a.xy_col, a.xmax, a.xmin, a.ymax, a.ymin, elem_perm, cell_pos, level_start, cell_first,
-                       cell_count, cell_parent, num_levels, max_leaf_elems, max_level, ncellmx, nleafmx, nwksz,
-                       leaf_list);
+        BUILD_QUADTREE(N, a.xy_col, a.xy_node, a.nconn, a.xmax, a.xmin, a.ymax, a.ymin, elem_perm, cell_pos,
+                       level_start, cell_first, cell_count, cell_parent, num_levels, max_leaf_elems, max_level,
+                       ncellmx, nleafmx, nwksz, leaf_list);
         BUILD_INTERACTION_LISTS(cell_pos, level_start, cell_count, cell_parent, num_levels, max_leaf_elems, lists);
     }
 

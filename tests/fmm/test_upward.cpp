@@ -185,8 +185,8 @@ struct TreeModel {
                   types[i % 4], types[(i / 4) % 4]);
         }
         for (long long i = 1; i <= 2LL * N; ++i) x(i) = u(rng) - 0.5;
-        BUILD_QUADTREE(N, m.xy_col, xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first,
-                       cell_count, cell_parent, num_levels, max_leaf_elems, max_level, ncellmx, nleafmx,
+        BUILD_QUADTREE(N, m.xy_col, m.xy_node, m.nconn, xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start,
+                       cell_first, cell_count, cell_parent, num_levels, max_leaf_elems, max_level, ncellmx, nleafmx,
                        1 << 30, leaf_list);
     }
     int cells() const { return level_start(num_levels + 1) - 1; }
