@@ -33,37 +33,20 @@ struct SolveModel {
     bool prescribed_displacements = false;  // some element holds a displacement
 };
 
-// examples/<name>: the header, the settings and the tip table with the
-// readers of the run control, the model records for the solvers.
+// examples/<name> as a SolveModel (read by load_bundled).
 inline SolveModel load_example(const std::string& name)
 {
-    const std::string dir = std::string(CRACKBEM_SOURCE_DIR) + "/examples/" + name + "/";
-    const std::string dat = read_text(dir + "input.dat");
-    const std::string fmm = read_text(dir + "input.fmm");
+    const BundledExample ex = load_bundled(name);
     SolveModel m;
     m.name = name;
-    if (dat.empty() || fmm.empty()) return m;
-    CapturedRun run;
-    run.set_input_dat(dat);
-    run.set_input_fmm(fmm);
-    InputHeader h;
-    read_input_header(h);
-    read_fmm_settings(m.settings);
-    m.N = h.N;
-    m.E = h.E;
-    m.poisson = h.nu;
-    m.isolver = h.isolver;
-    const std::vector<std::string> lines = split_lines(dat);
-    const size_t first = 8, tip_header = first + 3 + 2 * static_cast<size_t>(h.N);
-    for (size_t l = first; l < tip_header; ++l) m.model_text += lines[l] + "\n";
+    m.N = ex.h.N;
+    m.E = ex.h.E;
+    m.poisson = ex.h.nu;
+    m.isolver = ex.h.isolver;
+    m.settings = ex.s;
+    m.model_text = ex.model_text;
+    m.tips = ex.tips;
     m.prescribed_displacements = m.model_text.find(" 1.0") != std::string::npos;
-    std::string tip_text;
-    for (size_t l = tip_header; l < lines.size(); ++l) tip_text += lines[l] + "\n";
-    run.set_input_dat(tip_text);
-    Array2<int> tip_ele("tip_ele", h.ncracktip, 6);
-    read_crack_tip_block(h.ncracktip, h.N, tip_ele);
-    for (int t = 1; t <= h.ncracktip; ++t)
-        m.tips.push_back({tip_ele(t, 1), tip_ele(t, 2), tip_ele(t, 3), tip_ele(t, 4), tip_ele(t, 5), tip_ele(t, 6)});
     return m;
 }
 
