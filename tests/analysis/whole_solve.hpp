@@ -147,10 +147,9 @@ struct BundledExample {
 // defaults (values <= 0) set to the safe values of the README.
 inline FmmSettings with_safe_capacities(FmmSettings s, int N)
 {
-    const int n = std::max(N, 100);
-    if (s.ncellmx <= 0) s.ncellmx = n;
-    if (s.nleafmx <= 0) s.nleafmx = n;
-    if (s.nwksz <= 0) s.nwksz = 4 * s.max_leaf_elems * n;
+    if (s.ncellmx <= 0) s.ncellmx = 2 * N + 100;
+    if (s.nleafmx <= 0) s.nleafmx = N;
+    if (s.nwksz <= 0) s.nwksz = 4 * std::max(s.max_leaf_elems, 8) * N;
     return s;
 }
 
