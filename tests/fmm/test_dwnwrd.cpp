@@ -170,7 +170,7 @@ std::vector<double> dense_product(const Fmm& f, const std::vector<double>& x)
             const std::array<Vec2, 2> dirs{m.nrm(e), Vec2{}};
             ELEMENT_INTEGRALS(P, m.A(src), m.B(src), m.nrm(src), dirs, 1, kMu, kNu, UForm::complex_variable, m.ref_length,
                               blocks);
-            apply_free_terms(e == src, P, Pj, blocks);
+            apply_free_terms(e == src, P, Pj, m.ref_length, blocks);
             const Block2 c =
                 system_coefficients(composite_blocks(blocks, kAlpha, m.beta_ele(e)), m.bc(1, 1, src), m.bc(2, 1, src));
             for (int a = 1; a <= 2; ++a)
