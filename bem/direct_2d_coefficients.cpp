@@ -55,7 +55,7 @@ void DIRECT_2D_COEFFICIENTS(View2<double> a_coeff, View1<double> x_sol, View2<co
             const Vec2 P = column_of(xy_col, l);
             const std::array<Vec2, 2> directions{column_of(dnorm, l), Vec2{}};
             ELEMENT_INTEGRALS(P, A, B, n, directions, 1, mu, nu, UForm::real, ref_length, blocks);
-            apply_free_terms(l == j, P, Pj, blocks);
+            apply_free_terms(l == j, P, Pj, ref_length, blocks);
             const CompositeBlocks c = composite_blocks(blocks, alpha, beta_ele(l));
             const Block2 coef = system_coefficients(c, type_x, type_y);
 

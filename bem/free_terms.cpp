@@ -11,7 +11,11 @@ namespace crackbem {
 
 namespace {
 
-constexpr double kCoincidenceTolerance = 1e-12;  // absolute, strict
+// Midpoints closer than this times the reference length coincide (strict):
+// 1e-12 of the first step's root box side, so that the test follows the
+// unit of the model. Crack faces whose nodes are computed apart round
+// apart by a few units in the last place of their coordinates.
+constexpr double kCoincidencePerReferenceLength = 1e-13;
 
 void set_identity(Block2& b, double value)
 {
@@ -25,7 +29,7 @@ void set_identity(Block2& b, double value)
 
 // Both K blocks get the free term, so that the blocks stay consistent
 // whichever directions were requested; collocation callers use the first.
-void apply_free_terms(bool own_element, Vec2 P, Vec2 Pj, ElementBlocks& blocks)
+void apply_free_terms(bool own_element, Vec2 P, Vec2 Pj, double ref_length, ElementBlocks& blocks)
 {
     double k_value = 0.0;
     if (own_element) {
@@ -33,7 +37,7 @@ void apply_free_terms(bool own_element, Vec2 P, Vec2 Pj, ElementBlocks& blocks)
     } else {
         const double dx = P.x - Pj.x;
         const double dy = P.y - Pj.y;
-        if (!(std::sqrt(dx * dx + dy * dy) < kCoincidenceTolerance)) return;
+        if (!(std::sqrt(dx * dx + dy * dy) < kCoincidencePerReferenceLength * ref_length)) return;
         k_value = 0.5;  // the opposite crack face through the same midpoint
     }
     set_identity(blocks.T, 0.5);

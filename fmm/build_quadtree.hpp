@@ -47,6 +47,17 @@ inline LevelSize level_size(double xmax, double xmin, double ymax, double ymin, 
     return {dx / cells, dy / cells};
 }
 
+// The unit of length of the fast multipole passes: the side of the root
+// box, so that the box has side 1 in the passes and the range of their
+// coefficients depends on the level and the orders alone (the limits of
+// CHECK_FMM_SETTINGS). A box of side 0 (all midpoints in one point) takes
+// the reference length instead.
+inline double pass_length_unit(double xmax, double xmin, double ref_length)
+{
+    const double side = xmax - xmin;
+    return std::isfinite(side) && side > 0.0 ? side : ref_length;
+}
+
 // Whether every element of elem_perm(first .. first + count - 1) is no
 // longer than kSplitLengthPerSide times the smaller side of cells of the
 // given size: the test of the size rule, and of the downward pass for the

@@ -1,5 +1,6 @@
 #include "fmm/dwnwrd.hpp"
 
+#include <cmath>
 #include <complex>
 #include <cstdlib>
 #include <fstream>
@@ -17,7 +18,7 @@ namespace {
 
 // Everything one product reads and writes, gathered once per call so that
 // the per-pair steps below take only the cells they work on. The root box
-// is held in units of ref_length, and with it every centre and offset.
+// is held in units of `unit`, and with it every centre and offset.
 struct Pass {
     double mu, nu;
     View1<const double> x;
@@ -35,10 +36,12 @@ struct Pass {
     View1<const int> leaf_list;
     double alpha;
     View1<const double> beta_ele;
-    double ref_length;
+    double ref_length;  // of the logarithm in the near field
+    double unit;        // of every position in the passes
+    double log_unit;    // ln(unit / ref_length), the same logarithm in the conversions
 };
 
-// The pass of one call, its root box taken to units of ref_length.
+// The pass of one call, its root box taken to units of `unit`.
 Pass make_pass(double mu, double nu, View1<const double> x, View1<double> y, View2<const double> xy_col,
                View2<const double> xy_node, View2<const int> nconn, View2<const double> dnorm,
                View3<const double> bc, ConstExpansionView moment1, ConstExpansionView moment2, ExpansionView local1,
@@ -46,12 +49,12 @@ Pass make_pass(double mu, double nu, View1<const double> x, View1<double> y, Vie
                View1<const int> cell_pos, View1<const int> level_start, View1<const int> cell_first,
                View1<const int> cell_count, View1<const int> cell_parent, int num_terms, int num_local_terms,
                int num_levels, int max_leaf_elems, View1<double> precond_work, View1<const int> leaf_list,
-               double alpha, View1<const double> beta_ele, double ref_length)
+               double alpha, View1<const double> beta_ele, double ref_length, double unit)
 {
     return Pass{mu, nu, x, y, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1, local2,
-                xmax / ref_length, xmin / ref_length, ymax / ref_length, ymin / ref_length, elem_perm, cell_pos,
-                level_start, cell_first, cell_count, cell_parent, num_terms, num_local_terms, num_levels,
-                max_leaf_elems, precond_work, leaf_list, alpha, beta_ele, ref_length};
+                xmax / unit, xmin / unit, ymax / unit, ymin / unit, elem_perm, cell_pos, level_start, cell_first,
+                cell_count, cell_parent, num_terms, num_local_terms, num_levels, max_leaf_elems, precond_work,
+                leaf_list, alpha, beta_ele, ref_length, unit, std::log(unit / ref_length)};
 }
 
 void zero_expansions_and_y(const Pass& s, int ncell, int N)
@@ -83,7 +86,10 @@ void shift_from_parent(const Pass& s, int A, int parent, Complex d)
     }
 }
 
-// Moment-to-local from B into A, z0 = zA - zB. The coefficients
+// Moment-to-local from B into A, z0 = zA - zB in units of the pass. The
+// logarithm is that of z0 in units of ref_length, log z0 + ln(unit /
+// ref_length), the same as the near field's, so that near and far field
+// stand for one kernel whatever the unit of the pass. The coefficients
 // c(l, m) = (-1)^l (l + m - 1)! / z0^(l+m) are (-1)^l g(l + m) with
 // g(1) = 1/z0, g(n + 1) = g(n) n / z0, which is what the recursions in l and m
 // give. g holds n = 0 .. p + q + 1 (entry 0 unused). Every entry of A takes
@@ -95,7 +101,7 @@ void convert_moments(const Pass& s, int A, int B, Complex z0, View1<Complex> g)
     const int nmax = p + q;
     g(1) = Complex(1.0, 0.0) / z0;
     for (int n = 1; n < nmax; ++n) g(n + 1) = g(n) * static_cast<double>(n) / z0;
-    const Complex log_z0 = std::log(z0);
+    const Complex log_z0 = std::log(z0) + s.log_unit;
 
     Complex* L1 = s.local1.column(A).ptr(0);
     Complex* L2 = s.local2.column(A).ptr(0);
@@ -139,8 +145,8 @@ View1<double> self_block_of(const Pass& s, int rank, int A)
 }
 
 // Evaluation of A's local expansion at its collocation points, zA and the
-// points in units of ref_length; the traction part, a derivative, carries
-// one factor 1 / ref_length.
+// points in units of the pass; the traction part, a derivative, carries
+// one factor 1 / unit.
 void evaluate_leaf(const Pass& s, int A, Complex zA)
 {
     const double kappa = 3.0 - 4.0 * s.nu;
@@ -150,7 +156,7 @@ void evaluate_leaf(const Pass& s, int A, Complex zA)
     const int first = s.cell_first(A);
     for (int t = first; t < first + s.cell_count(A); ++t) {
         const int e = s.elem_perm(t);
-        const Complex z(s.xy_col(1, e) / s.ref_length, s.xy_col(2, e) / s.ref_length);
+        const Complex z(s.xy_col(1, e) / s.unit, s.xy_col(2, e) / s.unit);
         const Complex n(s.dnorm(1, e), s.dnorm(2, e));
         const Complex r = z - zA;
         Complex S1, S2, S3, S4, S5, S6;
@@ -171,7 +177,7 @@ void evaluate_leaf(const Pass& s, int A, Complex zA)
         }
         const Complex Wu = (kappa * S1 + S2 - z * std::conj(S3)) / c_u;
         const Complex Wt = c_t * (2.0 * S4.real() * n + std::conj(n) * (S5 - z * std::conj(S6)));
-        const Complex w = s.alpha * Wu - (s.beta_ele(e) / s.ref_length) * Wt;
+        const Complex w = s.alpha * Wu - (s.beta_ele(e) / s.unit) * Wt;
         s.y(2 * t - 1) += w.real();
         s.y(2 * t) += w.imag();
     }
@@ -206,13 +212,13 @@ struct DirectSources {
     bool at[16] = {};
 };
 
-DirectSources level2_direct_sources(const Pass& s)
+// Element lengths are in the model's unit: so is the root box given here,
+// the box of the call, as the tree was built on it.
+DirectSources level2_direct_sources(const Pass& s, double xmax, double xmin, double ymax, double ymin)
 {
     DirectSources d;
     if (s.num_levels < 2) return d;
-    // Element lengths are in the model's unit: so is the cell side here.
-    const double l = s.ref_length;
-    const LevelSize size = level_size(s.xmax * l, s.xmin * l, s.ymax * l, s.ymin * l, 2);
+    const LevelSize size = level_size(xmax, xmin, ymax, ymin, 2);
     for (int c = s.level_start(2); c < s.level_start(3); ++c)
         d.at[c - s.level_start(2)] =
             !elements_fit_cells(s.xy_node, s.nconn, s.elem_perm, s.cell_first(c), s.cell_count(c), size);
@@ -264,18 +270,18 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
                  View1<const int> cell_first, View1<const int> cell_count, View1<const int> cell_parent,
                  int num_terms, int num_local_terms, int /*ncellmx*/, int num_levels, int max_leaf_elems,
                  View1<double> precond_work, View1<const int> leaf_list, double alpha,
-                 View1<const double> beta_ele, double ref_length)
+                 View1<const double> beta_ele, double ref_length, double unit)
 {
     const Pass s = make_pass(mu, nu, x, y, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1, local2, xmax,
                              xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent,
                              num_terms, num_local_terms, num_levels, max_leaf_elems, precond_work, leaf_list, alpha,
-                             beta_ele, ref_length);
+                             beta_ele, ref_length, unit);
     const int ncell = cell_total(level_start, num_levels);
     zero_expansions_and_y(s, ncell, N);
     if (num_levels < 2) return;
 
     Array1<Complex> g("m2l_coefficients", num_terms + num_local_terms + 2LL, 0);
-    const DirectSources direct = level2_direct_sources(s);
+    const DirectSources direct = level2_direct_sources(s, xmax, xmin, ymax, ymin);
     int rank = 0;          // self pairs met so far
     int block_pos = 1;     // block position and state of the last self pair
     int block_state = 1;
@@ -314,12 +320,13 @@ void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N,
             View1<const int> cell_pos, View1<const int> level_start, View1<const int> cell_first,
             View1<const int> cell_count, View1<const int> cell_parent, int num_terms, int num_local_terms,
             int /*ncellmx*/, int num_levels, int max_leaf_elems, View1<double> precond_work, View1<const int> leaf_list,
-            double alpha, View1<const double> beta_ele, double ref_length, const InteractionLists& lists)
+            double alpha, View1<const double> beta_ele, double ref_length, double unit,
+            const InteractionLists& lists)
 {
     const Pass s = make_pass(mu, nu, x, y, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1, local2, xmax,
                              xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent,
                              num_terms, num_local_terms, num_levels, max_leaf_elems, precond_work, leaf_list, alpha,
-                             beta_ele, ref_length);
+                             beta_ele, ref_length, unit);
     const int ncell = cell_total(level_start, num_levels);
     zero_expansions_and_y(s, ncell, N);
     if (num_levels < 2) return;
@@ -334,7 +341,7 @@ void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N,
         if (icell != A) icell_error(rank, leaf_list, icell, A);
     }
 
-    const DirectSources direct = level2_direct_sources(s);
+    const DirectSources direct = level2_direct_sources(s, xmax, xmin, ymax, ymin);
     for (int level = 2; level <= num_levels; ++level) {
         const LevelSize size = level_size(s.xmax, s.xmin, s.ymax, s.ymin, level);
         const int begin = level_start(level), end = level_start(level + 1);

@@ -7,7 +7,7 @@ namespace crackbem {
 void LEAF_MOMENTS(double mu, double nu, View1<Complex> leaf_m1, View1<Complex> leaf_m2, View2<const double> xy_node,
                   View2<const int> nconn, View1<const int> leaf_elems, int leaf_count, int num_terms, double xc,
                   double yc, View1<const double> leaf_x, View3<const double> bc, View2<const double> dnorm,
-                  double ref_length)
+                  double unit)
 {
     if (leaf_count < 1) return;
     const int p = num_terms;
@@ -28,15 +28,15 @@ void LEAF_MOMENTS(double mu, double nu, View1<Complex> leaf_m1, View1<Complex> l
             else
                 u[d - 1] = v;
         }
-        // Element ends in units of ref_length; the traction term then carries
-        // the factor ref_length that the arc length lost.
-        const Complex z1(xy_node(1, nconn(1, e)) / ref_length, xy_node(2, nconn(1, e)) / ref_length);
-        const Complex z2(xy_node(1, nconn(2, e)) / ref_length, xy_node(2, nconn(2, e)) / ref_length);
+        // Element ends in units of `unit`; the traction term then carries
+        // the factor `unit` that the arc length lost.
+        const Complex z1(xy_node(1, nconn(1, e)) / unit, xy_node(2, nconn(1, e)) / unit);
+        const Complex z2(xy_node(1, nconn(2, e)) / unit, xy_node(2, nconn(2, e)) / unit);
         const double length = std::abs(z2 - z1);
         const Complex tau = (z2 - z1) / length;
         const Complex n(dnorm(1, e), dnorm(2, e));
         const Complex U(u[0], u[1]);
-        const Complex G = Complex(t[0], t[1]) * (ref_length / (2.0 * mu));
+        const Complex G = Complex(t[0], t[1]) * (unit / (2.0 * mu));
         const double a = dnorm(1, e) * u[0] + dnorm(2, e) * u[1];
         const Complex nU = n * U;
         const Complex conj_nU = std::conj(nU);

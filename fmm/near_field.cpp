@@ -37,7 +37,7 @@ void NEAR_FIELD(double mu, double nu, View1<const int> tgt_elems, View1<const in
             const Vec2 P = column_of(xy_col, e);
             const std::array<Vec2, 2> directions{column_of(dnorm, e), Vec2{}};
             ELEMENT_INTEGRALS(P, A, B, n, directions, 1, mu, nu, UForm::complex_variable, ref_length, blocks);
-            apply_free_terms(e == f, P, Pf, blocks);
+            apply_free_terms(e == f, P, Pf, ref_length, blocks);
             const Block2 coef = system_coefficients(composite_blocks(blocks, alpha, beta_ele(e)), type_x, type_y);
 
             for (int k = 1; k <= 2; ++k) {

@@ -39,13 +39,13 @@ void UPWARD(double mu, double nu, View1<const double> x, int /*N*/, View2<const 
             ExpansionView moment2, double xmax, double xmin, double ymax, double ymin, View1<const int> elem_perm,
             View1<const int> cell_pos, View1<const int> level_start, View1<const int> cell_first,
             View1<const int> cell_count, View1<const int> cell_parent, int num_terms, int /*ncellmx*/,
-            int num_levels, int /*max_leaf_elems*/, double ref_length)
+            int num_levels, int /*max_leaf_elems*/, double unit)
 {
-    // The root box in units of ref_length: every centre and offset below is.
-    xmax /= ref_length;
-    xmin /= ref_length;
-    ymax /= ref_length;
-    ymin /= ref_length;
+    // The root box in units of `unit`: every centre and offset below is.
+    xmax /= unit;
+    xmin /= unit;
+    ymax /= unit;
+    ymin /= unit;
     const int p = num_terms;
     const int ncell = level_start(num_levels + 1) - 1;
 
@@ -76,7 +76,7 @@ void UPWARD(double mu, double nu, View1<const double> x, int /*N*/, View2<const 
                 const int q = cell_count(c);
                 LEAF_MOMENTS(mu, nu, moment1.column(c), moment2.column(c), xy_node, nconn,
                              View1<const int>(elem_perm.ptr(f), q), q, num_terms, place.xc, place.yc,
-                             View1<const double>(x.ptr(2 * f - 1), 2LL * q), bc, dnorm, ref_length);
+                             View1<const double>(x.ptr(2 * f - 1), 2LL * q), bc, dnorm, unit);
             }
         }
         if (level == 2) break;

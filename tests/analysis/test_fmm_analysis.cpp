@@ -235,8 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
                       AgreementCase{1, 2, 14}, AgreementCase{1, 4, 6}, AgreementCase{1, 10, 10},
                       AgreementCase{1, 30, 7}, AgreementCase{2, 1, 8}, AgreementCase{2, 2, 11},
                       AgreementCase{2, 4, 15}, AgreementCase{2, 10, 4}, AgreementCase{2, 30, 12},
-                      // Runs that gave K_I 222.9 against 1267 and 47.7 against 254.0.
-                      AgreementCase{1, 1, 15, 30}, AgreementCase{0, 1, 12, 24},
+                      // Runs that gave K_I 222.9 against 1267 (there at p = q = 30, now
+                      // refused at max_level 15: the largest orders it takes) and 47.7
+                      // against 254.0.
+                      AgreementCase{1, 1, 15, 26}, AgreementCase{0, 1, 12, 24},
                       // Level 2 cells whose elements are too long to convert.
                       AgreementCase{3, 40, 4}, AgreementCase{3, 1, 15}),
     agreement_name);

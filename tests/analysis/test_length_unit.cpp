@@ -84,8 +84,13 @@ FmmSettings plate_settings(int N)
 // The edge-cracked plate 1 x 2 with a/W = 0.4 at mid height, pulled by 100
 // on its top edge and held at two points of its bottom edge (the first
 // bottom element in x and y, the last in y): 260 elements, 40 per crack
-// face. With remote stress, field points are added on the mid line.
-UnitModel point_supported_plate(double sigma_x = 0.0, double sigma_y = 0.0, bool field_points = false)
+// face. With remote stress, field points are added on the mid line. With
+// `separate_faces` the lower face's nodes are computed on their own, from
+// the tip back to the mouth, so that they round apart from the upper
+// face's and the two faces' midpoints lie a rounding error apart, which
+// grows with the unit.
+UnitModel point_supported_plate(double sigma_x = 0.0, double sigma_y = 0.0, bool field_points = false,
+                                bool separate_faces = false)
 {
     const int nb = 30, ns = 60, nc = 40;
     const double W = 1.0, H = 2.0, a = 0.4;
@@ -106,13 +111,17 @@ UnitModel point_supported_plate(double sigma_x = 0.0, double sigma_y = 0.0, bool
     const size_t mouth = nodes.size();
     stretch(0, H / 2, a, H / 2, nc, {2, 2, 0, 0});
     const int tip = static_cast<int>(bc.size());  // last element of the upper face
-    // The lower face through the very same points, so that the midpoints of
-    // the two faces coincide in every unit.
-    nodes.push_back({a, H / 2});
-    bc.push_back({2, 2, 0, 0});
-    for (int j = nc - 1; j >= 1; --j) {
-        nodes.push_back(nodes[mouth + j]);
+    if (separate_faces) {
+        stretch(a, H / 2, 0, H / 2, nc, {2, 2, 0, 0});
+    } else {
+        // The lower face through the very same points, so that the midpoints
+        // of the two faces coincide in every unit.
+        nodes.push_back({a, H / 2});
         bc.push_back({2, 2, 0, 0});
+        for (int j = nc - 1; j >= 1; --j) {
+            nodes.push_back(nodes[mouth + j]);
+            bc.push_back({2, 2, 0, 0});
+        }
     }
     stretch(0, H / 2, 0, 0, ns / 2, {2, 2, 0, 0});
 
@@ -206,7 +215,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"PointSupportedPlateDense", [] { return point_supported_plate(); },
                                 Solver::conventional, 1e-9, 1e-9},
                       SweepCase{"PointSupportedPlateFastMultipole", [] { return point_supported_plate(); },
-                                Solver::fast_multipole, 1e-7, 1e-7}),
+                                Solver::fast_multipole, 1e-7, 1e-7},
+                      // Crack faces a rounding error apart still face each other
+                      // at 1e6: the coincidence of midpoints scales with the model.
+                      SweepCase{"SeparatelyRoundedFacesDense", [] { return point_supported_plate(0, 0, false, true); },
+                                Solver::conventional, 1e-9, 1e-9},
+                      SweepCase{"SeparatelyRoundedFacesFastMultipole",
+                                [] { return point_supported_plate(0, 0, false, true); }, Solver::fast_multipole, 1e-7,
+                                1e-7}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------- the reference length

@@ -211,7 +211,7 @@ TEST(ElementIntegrals, OwnElementClosedForms)
         expect_block_near(b.S[0], S, 1e-14, "own S");
 
         const ElementBlocks before = b;
-        apply_free_terms(true, P, P, b);
+        apply_free_terms(true, P, P, 1.0, b);
         Block2 half, minus_half;
         half(1, 1) = half(2, 2) = 0.5;
         minus_half(1, 1) = minus_half(2, 2) = -0.5;
@@ -279,7 +279,7 @@ TEST(ElementIntegrals, ComplexFormDiffersByAConstantOnTheDiagonal)
     }
 }
 
-TEST(FreeTerms, CoincidenceWithinStrictAbsoluteTolerance)
+TEST(FreeTerms, CoincidenceWithinStrictToleranceOfTheReferenceLength)
 {
     const Vec2 A{1.0, 0.0}, B{0.0, 0.0};  // the opposite face of the element (0,0)-(1,0)
     const Vec2 P{0.5, 0.0};
@@ -289,29 +289,43 @@ TEST(FreeTerms, CoincidenceWithinStrictAbsoluteTolerance)
     Block2 half;
     half(1, 1) = half(2, 2) = 0.5;
 
-    // 1e-13 away: coincident.
+    // The tolerance is 1e-13 reference lengths: 1e-12 for a reference
+    // length of 10, and as much larger or smaller as the model.
+    for (double ell : {10.0, 1e-5, 1e7}) {
+        SCOPED_TRACE("reference length " + std::to_string(ell));
+        const double tol = 1e-13 * ell;
+
+        // A tenth of it away: coincident.
+        ElementBlocks b = computed;
+        apply_free_terms(false, P, {0.5 + 0.1 * tol, 0.0}, ell, b);
+        expect_block_eq(b.T, half, "T within");
+        expect_block_eq(b.K[0], half, "K within");
+        expect_block_eq(b.U, computed.U, "U within");
+        expect_block_eq(b.S[0], computed.S[0], "S within");
+
+        // Exactly the tolerance away: not coincident (strict comparison).
+        const Vec2 Pj{0.0, tol};
+        ASSERT_EQ(std::sqrt(Pj.y * Pj.y), tol);
+        b = computed;
+        apply_free_terms(false, {0.0, 0.0}, Pj, ell, b);
+        expect_block_eq(b.T, computed.T, "T at the tolerance");
+        expect_block_eq(b.K[0], computed.K[0], "K at the tolerance");
+
+        // The own element always gets its own free terms.
+        b = computed;
+        apply_free_terms(true, P, {7.0, 7.0}, ell, b);
+        expect_block_eq(b.T, half, "own T");
+        EXPECT_EQ(b.K[0](1, 1), -0.5);
+        EXPECT_EQ(b.K[0](2, 2), -0.5);
+        EXPECT_EQ(b.K[0](1, 2), 0.0);
+    }
+    // 1e-12 itself with a reference length of 10: not coincident, 1e-13 is.
     ElementBlocks b = computed;
-    apply_free_terms(false, P, {0.5 + 1e-13, 0.0}, b);
-    expect_block_eq(b.T, half, "T at 1e-13");
-    expect_block_eq(b.K[0], half, "K at 1e-13");
-    expect_block_eq(b.U, computed.U, "U at 1e-13");
-    expect_block_eq(b.S[0], computed.S[0], "S at 1e-13");
-
-    // Exactly 1e-12 away: not coincident (strict comparison).
-    const Vec2 Pj{0.0, 1e-12};
-    ASSERT_EQ(std::sqrt(Pj.y * Pj.y), 1e-12);
-    b = computed;
-    apply_free_terms(false, {0.0, 0.0}, Pj, b);
+    apply_free_terms(false, {0.0, 0.0}, {0.0, 1e-12}, 10.0, b);
     expect_block_eq(b.T, computed.T, "T at 1e-12");
-    expect_block_eq(b.K[0], computed.K[0], "K at 1e-12");
-
-    // The own element always gets its own free terms.
     b = computed;
-    apply_free_terms(true, P, {7.0, 7.0}, b);
-    expect_block_eq(b.T, half, "own T");
-    EXPECT_EQ(b.K[0](1, 1), -0.5);
-    EXPECT_EQ(b.K[0](2, 2), -0.5);
-    EXPECT_EQ(b.K[0](1, 2), 0.0);
+    apply_free_terms(false, P, {0.5 + 1e-13, 0.0}, 10.0, b);
+    expect_block_eq(b.T, half, "T at 1e-13");
 }
 
 TEST(CompositeBlocks, ColumnChoiceByExactType)

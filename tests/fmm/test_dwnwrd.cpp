@@ -34,8 +34,11 @@ constexpr double kAlpha = 1.0;
 // midpoints; element i runs from node 2i-1 to node 2i.
 struct Model : test::SegmentModel {
     double xmax = 0, xmin = 0, ymax = 0, ymin = 0;
-    // Not the unit: the passes measure positions in units of it.
+    // Neither 1 nor the side of the box: the logarithm of near and far field
+    // is taken of r / ref_length, while the passes measure positions in
+    // units of the box side.
     double ref_length = 13.7;
+    double unit() const { return pass_length_unit(xmax, xmin, ref_length); }
 
     Model(int n_outline, int n_cracks, int per_face, unsigned seed)
         : SegmentModel(n_outline + 2 * n_cracks * per_face)
@@ -119,16 +122,17 @@ struct Fmm {
     {
         UPWARD(kMu, kNu, x, m.N, m.xy_node, m.nconn, m.dnorm, m.bc, m1, m2, m.xmax, m.xmin, m.ymax, m.ymin,
                elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent, p, ncellmx, num_levels, mle,
-               m.ref_length);
+               m.unit());
         if (pairs == Pairs::lists)
             DWNWRD(kMu, kNu, x, y, m.N, m.xy_col, m.xy_node, m.nconn, m.dnorm, m.bc, m1, m2, l1, l2, m.xmax, m.xmin,
                    m.ymax, m.ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent, p, q,
-                   ncellmx, num_levels, mle, precond_work, leaf_list, kAlpha, m.beta_ele, m.ref_length, lists);
+                   ncellmx, num_levels, mle, precond_work, leaf_list, kAlpha, m.beta_ele, m.ref_length, m.unit(),
+                   lists);
         else
             DWNWRD_SCAN(kMu, kNu, x, y, m.N, m.xy_col, m.xy_node, m.nconn, m.dnorm, m.bc, m1, m2, l1, l2, m.xmax,
                         m.xmin, m.ymax, m.ymin, elem_perm, cell_pos, level_start, cell_first, cell_count,
                         cell_parent, p, q, ncellmx, num_levels, mle, precond_work, leaf_list, kAlpha, m.beta_ele,
-                        m.ref_length);
+                        m.ref_length, m.unit());
     }
 };
 
@@ -166,7 +170,7 @@ std::vector<double> dense_product(const Fmm& f, const std::vector<double>& x)
             const std::array<Vec2, 2> dirs{m.nrm(e), Vec2{}};
             ELEMENT_INTEGRALS(P, m.A(src), m.B(src), m.nrm(src), dirs, 1, kMu, kNu, UForm::complex_variable, m.ref_length,
                               blocks);
-            apply_free_terms(e == src, P, Pj, blocks);
+            apply_free_terms(e == src, P, Pj, m.ref_length, blocks);
             const Block2 c =
                 system_coefficients(composite_blocks(blocks, kAlpha, m.beta_ele(e)), m.bc(1, 1, src), m.bc(2, 1, src));
             for (int a = 1; a <= 2; ++a)

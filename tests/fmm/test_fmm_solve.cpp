@@ -421,6 +421,8 @@ TEST(CheckFmmSettingsDeathTest, RefusesSettingsTheSolverCannotUse)
         {10, -1, 20, 30, "input\\.fmm: num_terms = -1 "},
         {10, 20, 0, 30, "input\\.fmm: num_local_terms = 0 "},
         {10, 20, 20, 0, "input\\.fmm: restart = 0 "},
+        {15, 40, 40, 500, "input\\.fmm: num_terms \\+ num_local_terms = 80 is too large for max_level = 15: "},
+        {2, 2147483647, 2147483647, 30, "input\\.fmm: num_terms \\+ num_local_terms = 4294967294 is too large "},
     };
     for (const Case& c : cases) {
         EXPECT_EXIT(CHECK_FMM_SETTINGS(c.max_level, c.num_terms, c.num_local_terms, c.restart),
@@ -428,8 +430,87 @@ TEST(CheckFmmSettingsDeathTest, RefusesSettingsTheSolverCannotUse)
     }
     // The boundary values are accepted.
     CHECK_FMM_SETTINGS(2, 0, 1, 1);
-    CHECK_FMM_SETTINGS(15, 40, 40, 500);
+    CHECK_FMM_SETTINGS(15, 26, 26, 500);
 }
+
+// The largest p + q whose conversion coefficients (n - 1)! / z0^n stay
+// below the largest double over the margin, with z0 two cell sides of the
+// deepest level in a root box of side 1: from the log-gamma function,
+// independently of the recursion the check runs.
+int orders_from_lgamma(int max_level)
+{
+    const double room = std::log(std::numeric_limits<double>::max()) - std::log(kCoefficientMargin);
+    const double log_inverse_z0 = (max_level - 1) * std::log(2.0);
+    int n = 0;
+    while (std::lgamma(n + 1.0) + (n + 1) * log_inverse_z0 <= room) ++n;
+    return n;
+}
+
+TEST(ExpansionOrderLimit, FollowsTheFactorialsOfTheDeepestLevel)
+{
+    // The figures the README states; each level below lowers the limit.
+    const int expected[] = {142, 127, 114, 103, 94, 87, 80, 75, 70, 65, 61, 58, 55, 52};
+    for (int level = 2; level <= 15; ++level) {
+        SCOPED_TRACE("max_level " + std::to_string(level));
+        const int n = largest_expansion_orders(level);
+        EXPECT_EQ(n, orders_from_lgamma(level));
+        EXPECT_EQ(n, expected[level - 2]);
+        // The margin costs a few terms: without it the coefficients would
+        // overflow some terms further on, not at the limit.
+        const double log_max = std::log(std::numeric_limits<double>::max());
+        int overflow = n + 1;
+        while (std::lgamma(overflow + 0.0) + overflow * (level - 1) * std::log(2.0) <= log_max) ++overflow;
+        EXPECT_GT(overflow, n + 1);
+        EXPECT_LE(overflow, n + 10);
+    }
+}
+
+struct OrderCase {
+    int max_level, num_terms, num_local_terms;
+    bool refused;
+};
+
+class ExpansionOrderCheck : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(ExpansionOrderCheck, RefusesOrdersAboveTheLimitAtStartUp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const OrderCase c = GetParam();
+    const int limit = orders_from_lgamma(c.max_level);
+    ASSERT_EQ(c.num_terms + c.num_local_terms > limit, c.refused);
+    if (c.refused) {
+        const std::string message = "^crackbem: input\\.fmm: num_terms \\+ num_local_terms = " +
+                                    std::to_string(c.num_terms + c.num_local_terms) +
+                                    " is too large for max_level = " + std::to_string(c.max_level) +
+                                    ": the expansion coefficients would overflow \\(at most " +
+                                    std::to_string(limit) + "\\)\n$";
+        EXPECT_EXIT(CHECK_FMM_SETTINGS(c.max_level, c.num_terms, c.num_local_terms, 50), ::testing::ExitedWithCode(1),
+                    message);
+    } else {
+        CHECK_FMM_SETTINGS(c.max_level, c.num_terms, c.num_local_terms, 50);
+    }
+}
+
+std::string order_case_name(const ::testing::TestParamInfo<OrderCase>& info)
+{
+    const OrderCase& c = info.param;
+    return "level" + std::to_string(c.max_level) + "_p" + std::to_string(c.num_terms) + "_q" +
+           std::to_string(c.num_local_terms) + (c.refused ? "_refused" : "_accepted");
+}
+
+// At and just above the limit of each level: 142 at level 2, 114 at 4, 87
+// at 7, 65 at 11, 61 at 12, 52 at 15; the split between p and q does not
+// matter. 250 + 4 and 150 + 150 at level 10, 30 + 30 at level 15 are the
+// settings that ran to NaN.
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ExpansionOrderCheck,
+    ::testing::Values(OrderCase{2, 71, 71, false}, OrderCase{2, 71, 72, true}, OrderCase{2, 141, 1, false},
+                      OrderCase{2, 0, 143, true}, OrderCase{4, 57, 57, false}, OrderCase{4, 57, 58, true},
+                      OrderCase{7, 43, 44, false}, OrderCase{7, 44, 44, true}, OrderCase{11, 1, 64, false},
+                      OrderCase{11, 65, 1, true}, OrderCase{12, 24, 24, false}, OrderCase{12, 31, 31, true},
+                      OrderCase{15, 26, 26, false}, OrderCase{15, 26, 27, true}, OrderCase{15, 0, 52, false},
+                      OrderCase{10, 250, 4, true}, OrderCase{10, 150, 150, true}, OrderCase{15, 30, 30, true}),
+    order_case_name);
 
 }  // namespace
 }  // namespace crackbem::fmm_test
