@@ -2,6 +2,7 @@
 
 #include <complex>
 
+#include "common/parallel_runtime.hpp"
 #include "fmm/build_quadtree.hpp"
 
 namespace crackbem {
@@ -45,7 +46,8 @@ void UPWARD(double mu, double nu, View1<const double> x, int /*N*/, View2<const 
     const int ncell = level_start(num_levels + 1) - 1;
 
     if (ncell > 0 && p >= 0) {
-#pragma omp parallel for schedule(static) if (ncell > 15)
+        const int team = ncell > 15 ? fork_team(ncell * (p + 1.0) * ForkCost::coefficient) : 1;
+#pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
         for (int c = 1; c <= ncell; ++c) {
             for (int k = 0; k <= p; ++k) {
                 moment1(k, c) = Complex();
@@ -59,10 +61,12 @@ void UPWARD(double mu, double nu, View1<const double> x, int /*N*/, View2<const 
         const LevelSize size = level_size(xmax, xmin, ymax, ymin, level);
         const int first_cell = level_start(level);
         const int end_cell = level_start(level + 1);
-        const bool fork = end_cell - first_cell >= kUpwardForkCells;
+        const int cells = end_cell - first_cell;
+        const bool fork = cells >= kUpwardForkCells;
 
         // Leaf moments: each cell writes only its own columns.
-#pragma omp parallel for schedule(dynamic, 8) if (fork)
+        const int leaf_team = fork ? fork_team(cells * max_leaf_elems * (p + 1.0) * ForkCost::leaf_term) : 1;
+#pragma omp parallel for schedule(dynamic, 8) num_threads(leaf_team) if (leaf_team > 1)
         for (int c = first_cell; c < end_cell; ++c) {
             if (cell_count(c) <= max_leaf_elems || level == num_levels) {
                 const CellPlace place = cell_place(cell_pos(c), level, size, xmin, ymin);
@@ -78,7 +82,8 @@ void UPWARD(double mu, double nu, View1<const double> x, int /*N*/, View2<const 
         // Translation to the parents. The children of one parent are
         // consecutive cells; each parent takes them in increasing order,
         // so every sum is formed in the same order as a serial pass.
-#pragma omp parallel for schedule(dynamic, 8) if (fork)
+        const int shift_team = fork ? fork_team(cells * (p + 1.0) * (p + 2.0) * 0.5 * ForkCost::translation_term) : 1;
+#pragma omp parallel for schedule(dynamic, 8) num_threads(shift_team) if (shift_team > 1)
         for (int c = first_cell; c < end_cell; ++c) {
             const int parent = cell_parent(c);
             if (c != first_cell && cell_parent(c - 1) == parent) continue;  // not the first child
