@@ -4,6 +4,7 @@
 #include <omp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -91,8 +92,14 @@ int fork_team(double work)
     if (!(work >= policy.min_work) || omp_in_parallel()) return 1;
     int team = omp_get_max_threads();
     if (team > 1 && policy.fit_free_cores) {
-        const int free = free_cores(read_proc_file("/proc/loadavg"), omp_get_num_procs());
-        if (free < team) team = free;
+        // A thread beyond the free cores shares a core with other work and
+        // may wait for it; it is taken only when its part of the work
+        // covers such a wait, and then it gains the run a share of that core.
+        const double busy_threads = work / kBusyThreadWork;
+        if (busy_threads < team) {
+            const int free = free_cores(read_proc_file("/proc/loadavg"), omp_get_num_procs());
+            team = std::min(team, std::max(free, static_cast<int>(busy_threads)));
+        }
     }
     return team < 1 ? 1 : team;
 }

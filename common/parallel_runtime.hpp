@@ -3,8 +3,8 @@
 // Start-up: unless the environment holds one of OpenMP's own settings of
 // the thread team or of idle waiting (kUserThreadSettings), the run's
 // threads wait passively (they sleep instead of spinning between and at the
-// end of parallel regions) and each forked loop takes a team no larger than
-// the cores that other work leaves free when it forks. libgomp reads the
+// end of parallel regions) and each forked loop takes a team fitted to the
+// cores that other work leaves free when it forks. libgomp reads the
 // waiting settings only when it is loaded, so the program sets them in its
 // environment and starts its own image again.
 //
@@ -39,15 +39,19 @@ struct ForkCost {
 // team of sleeping threads costs some tens of microseconds (bench_fork_threshold).
 inline constexpr double kMinForkWork = 100000.0;
 
+// Work a thread beyond the free cores must get before a loop takes it.
+inline constexpr double kBusyThreadWork = 1000000.0;
+
 // How the loops decide; one record for the whole process.
 struct ForkPolicy {
     double min_work = kMinForkWork;  // estimated serial nanoseconds a loop needs to fork
-    bool fit_free_cores = false;     // teams no larger than the cores free at the fork
+    bool fit_free_cores = false;     // teams fitted to the cores free at the fork
 };
 ForkPolicy& fork_policy();
 
 // Threads for a loop of the given work: 1 runs it on the calling thread.
-// Never more than the runtime's maximum thread count.
+// Never more than the runtime's maximum thread count; when fitting, no more
+// than the free cores, or than one thread per kBusyThreadWork if that is more.
 int fork_team(double work);
 
 // Cores that other work leaves free, from the count of runnable tasks in a

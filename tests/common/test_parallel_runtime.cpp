@@ -94,6 +94,19 @@ TEST_F(ForkTeam, FittedTeamsStayWithinTheRuntimeAndTheCores)
     EXPECT_EQ(fork_team(kMinForkWork * 0.5), 1);
 }
 
+// Work enough for every thread to wait for a core of its own takes the
+// runtime's whole team, whatever the load; less work at least one thread
+// per kBusyThreadWork.
+TEST_F(ForkTeam, LargeWorkTakesThreadsBeyondTheFreeCores)
+{
+    omp_set_num_threads(4);
+    fork_policy().fit_free_cores = true;
+    EXPECT_EQ(fork_team(kBusyThreadWork * 4), 4);
+    EXPECT_EQ(fork_team(kBusyThreadWork * 1e3), 4);
+    EXPECT_GE(fork_team(kBusyThreadWork * 2.5), 2);
+    EXPECT_LE(fork_team(kBusyThreadWork * 2.5), 4);
+}
+
 // The probe sets the runtime up as a run does, in an environment cleared of
 // OpenMP's settings but for `env`; libgomp reports the spin count that it
 // took when it was loaded.
