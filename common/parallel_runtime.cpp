@@ -104,6 +104,16 @@ int fork_team(double work)
     return team < 1 ? 1 : team;
 }
 
+BlasTeam::BlasTeam(double work) : saved_(omp_get_max_threads()), team_(fork_team(work))
+{
+    if (team_ != saved_) omp_set_num_threads(team_);
+}
+
+BlasTeam::~BlasTeam()
+{
+    if (team_ != saved_) omp_set_num_threads(saved_);
+}
+
 void set_up_parallel_runtime()
 {
     if (std::getenv(kSetUpMark) != nullptr) {

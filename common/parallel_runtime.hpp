@@ -33,11 +33,13 @@ struct ForkCost {
     static constexpr double translation_term = 8.0;  // one term product of a translation
     static constexpr double conversion_term = 3.0;   // one term product of a moment-to-local conversion
     static constexpr double element_pair = 60.0;     // one element seen from one collocation point
+    static constexpr double blas_term = 0.5;         // one multiply-add of a matrix-vector product
 };
 
-// Work below which a loop runs on the calling thread: forking and joining a
-// team of sleeping threads costs some tens of microseconds (bench_fork_threshold).
-inline constexpr double kMinForkWork = 100000.0;
+// Work below which a loop runs on the calling thread: waking a team of
+// sleeping threads and joining it again costs some tenths of a millisecond
+// (bench_fork_threshold).
+inline constexpr double kMinForkWork = 1000000.0;
 
 // Work a thread beyond the free cores must get before a loop takes it.
 inline constexpr double kBusyThreadWork = 1000000.0;
@@ -53,6 +55,22 @@ ForkPolicy& fork_policy();
 // Never more than the runtime's maximum thread count; when fitting, no more
 // than the free cores, or than one thread per kBusyThreadWork if that is more.
 int fork_team(double work);
+
+// For its lifetime, the runtime's thread count is the team that fork_team
+// gives the work. An OpenMP-threaded BLAS takes its threads from that
+// count at each call, so a small BLAS call in the iteration runs on the
+// calling thread instead of waking the team.
+class BlasTeam {
+public:
+    explicit BlasTeam(double work);
+    ~BlasTeam();
+    BlasTeam(const BlasTeam&) = delete;
+    BlasTeam& operator=(const BlasTeam&) = delete;
+
+private:
+    int saved_;
+    int team_;
+};
 
 // Cores that other work leaves free, from the count of runnable tasks in a
 // /proc/loadavg line ("0.50 0.40 0.30 3/250 1234"; the count includes the

@@ -107,6 +107,25 @@ TEST_F(ForkTeam, LargeWorkTakesThreadsBeyondTheFreeCores)
     EXPECT_LE(fork_team(kBusyThreadWork * 2.5), 4);
 }
 
+// An OpenMP-threaded BLAS takes its threads from the runtime's count: a
+// small call sees one thread, a large one the whole team, and the count
+// comes back afterwards.
+TEST_F(ForkTeam, BlasCallsSeeTheTeamOfTheirWork)
+{
+    omp_set_num_threads(4);
+    fork_policy().fit_free_cores = false;
+    {
+        const BlasTeam team(kMinForkWork * 0.5);
+        EXPECT_EQ(omp_get_max_threads(), 1);
+    }
+    EXPECT_EQ(omp_get_max_threads(), 4);
+    {
+        const BlasTeam team(kMinForkWork * 2);
+        EXPECT_EQ(omp_get_max_threads(), 4);
+    }
+    EXPECT_EQ(omp_get_max_threads(), 4);
+}
+
 // The probe sets the runtime up as a run does, in an environment cleared of
 // OpenMP's settings but for `env`; libgomp reports the spin count that it
 // took when it was loaded.
@@ -141,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SetUpCase{"Dynamic", "OMP_DYNAMIC=true", "fit=0 wait=unset", "OMP_DYNAMIC = 'TRUE'"},
                       SetUpCase{"ActiveWaiting", "OMP_WAIT_POLICY=active", "fit=0 wait=active",
                                 "OMP_WAIT_POLICY = 'ACTIVE'"},
+                      SetUpCase{"PassiveWaiting", "OMP_WAIT_POLICY=passive", "fit=0 wait=passive",
+                                "GOMP_SPINCOUNT = '0'"},
                       SetUpCase{"SpinCount", "GOMP_SPINCOUNT=1000", "fit=0 wait=unset", "GOMP_SPINCOUNT = '1000'"}),
     [](const ::testing::TestParamInfo<SetUpCase>& info) { return info.param.name; });
 
