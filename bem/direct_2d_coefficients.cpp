@@ -9,6 +9,8 @@
 
 #include <omp.h>
 
+#include "common/parallel_runtime.hpp"
+
 namespace crackbem {
 
 namespace {
@@ -82,7 +84,8 @@ void DIRECT_2D_COEFFICIENTS(View2<double> a_coeff, View1<double> x_sol, View2<co
     };
     if (N >= kParallelRemoteStress && fork_allowed()) {
         if (omp_get_max_threads() > kThreadCap) omp_set_num_threads(kThreadCap);
-#pragma omp parallel for schedule(static)
+        const int team = fork_team(N * ForkCost::element);
+#pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
         for (int i = 1; i <= N; ++i) add_remote(i);
     } else {
         for (int i = 1; i <= N; ++i) add_remote(i);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bem/check_model.hpp"
+#include "common/parallel_runtime.hpp"
 #include "common/record_reader.hpp"
 #include "common/run_files.hpp"
 
@@ -54,11 +55,12 @@ void PREP_MODEL(int N, View2<double> xy_col, View2<double> xy_node, View2<int> n
     // without elements never reaches the box scan.
     CHECK_MODEL(N, xy_node, nconn, istep);
 
-    // The if clause asks for a fork from 27 elements on; the runtime then
-    // still decides (one thread, nested region, ...), and a refused fork runs
-    // the same loop on this thread. The iterations are independent, so the
+    // From 27 elements on the loop forks when its work pays for the team
+    // (fork_team: one thread, nested region, too little work, ...); otherwise
+    // the same loop runs on this thread. The iterations are independent, so the
     // results do not depend on it.
-#pragma omp parallel for schedule(static) if (N >= kParallelPrepModel)
+    const int team = N >= kParallelPrepModel ? fork_team(N * ForkCost::element) : 1;
+#pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
     for (int i = 1; i <= N; ++i) {
         const int a = nconn(1, i);
         const int b = nconn(2, i);

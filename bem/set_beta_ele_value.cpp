@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "bem/prep_model.hpp"
+#include "common/parallel_runtime.hpp"
 
 namespace crackbem {
 
@@ -15,8 +16,9 @@ constexpr int kParallelBeta = 44;
 void SET_BETA_ELE_VALUE(int N, View2<const double> xy_node, View2<const int> nconn, View1<double> beta_ele,
                         double mu)
 {
-    // As in PREP_MODEL: the if clause asks for the fork, the runtime decides.
-#pragma omp parallel for schedule(static) if (N >= kParallelBeta)
+    // As in PREP_MODEL: from 44 elements on, fork_team decides.
+    const int team = N >= kParallelBeta ? fork_team(N * ForkCost::element) : 1;
+#pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
     for (int i = 1; i <= N; ++i) {
         const int a = nconn(1, i);
         const int b = nconn(2, i);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/parallel_runtime.hpp"
 #include "driver/calc_sif.hpp"
 #include "driver/propagation_plot.hpp"
 
@@ -143,7 +144,8 @@ void CRACK_PROP(int N, View2<const double> xy_col, View2<const double> xy_node, 
     }
 
     // The new tip rows; each iteration writes its own row only.
-#pragma omp parallel for schedule(static)
+    const int team = fork_team(nprop * ForkCost::element);
+#pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
     for (int b = 1; b <= nprop; ++b) {
         const int B = N + per_tip * (b - 1);
         for (int k = 1; k <= per_tip; ++k) prop_tip_ele(b, k) = B + k;

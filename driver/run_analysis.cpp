@@ -1,7 +1,5 @@
 #include "driver/run_analysis.hpp"
 
-#include <omp.h>
-
 #include <climits>
 #include <fstream>
 #include <iostream>
@@ -9,6 +7,7 @@
 
 #include "bem/cbem_solve.hpp"
 #include "common/model.hpp"
+#include "common/parallel_runtime.hpp"
 #include "common/record_reader.hpp"
 #include "common/run_end.hpp"
 #include "common/run_files.hpp"
@@ -120,7 +119,7 @@ void flush_log()
 void RUN_ANALYSIS()
 {
     // Start-up: the parallel runtime first, then the timers.
-    omp_get_max_threads();
+    set_up_parallel_runtime();
     const double cpu_start = process_cpu_seconds();
     const double wall_start = wall_clock_seconds();
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "common/parallel_runtime.hpp"
 #include "common/run_end.hpp"
 #include "common/run_log.hpp"
 #include "common/text_record.hpp"
@@ -60,7 +61,8 @@ Pass make_pass(double mu, double nu, View1<const double> x, View1<double> y, Vie
 void zero_expansions_and_y(const Pass& s, int ncell, int N)
 {
     if (ncell > 0 && s.q >= 0) {
-#pragma omp parallel for schedule(static) if (ncell > 15)
+        const int team = ncell > 15 ? fork_team(ncell * (s.q + 1.0) * ForkCost::coefficient) : 1;
+#pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
         for (int c = 1; c <= ncell; ++c) {
             for (int l = 0; l <= s.q; ++l) {
                 s.local1(l, c) = Complex();
@@ -347,7 +349,12 @@ void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N,
         const int begin = level_start(level), end = level_start(level + 1);
         // Each target writes only its own expansion, its own entries of y and
         // its own self block, with its pairs in source order.
-#pragma omp parallel if (end - begin >= kDwnwrdForkCells)
+        const double pairs = lists.far_start(end) - lists.far_start(begin);
+        const double near = lists.near_start(end) - lists.near_start(begin);
+        const double work = pairs * (num_terms + 1.0) * (num_local_terms + 1.0) * ForkCost::conversion_term +
+                            near * max_leaf_elems * max_leaf_elems * ForkCost::element_pair;
+        const int team = end - begin >= kDwnwrdForkCells ? fork_team(work) : 1;
+#pragma omp parallel num_threads(team) if (team > 1)
         {
             Array1<Complex> g("m2l_coefficients", num_terms + num_local_terms + 2LL, 0);
 #pragma omp for schedule(dynamic, 4)

@@ -10,6 +10,7 @@
 #include "common/text_record.hpp"
 #include "fmm/form_rhs_fmm.hpp"
 #include "common/lapack.hpp"
+#include "common/parallel_runtime.hpp"
 #include "fmm/precond_apply.hpp"
 #include "gmres/gmres.hpp"
 
@@ -96,6 +97,7 @@ void FMM_GMRES_SOLVE(double mu, double nu, int N, View2<const double> xy_col, Vi
                           cell_count);
         } else if (kind == kGmresDotProducts) {
             const int count = request(5);
+            const BlasTeam team(static_cast<double>(n) * count * ForkCost::blas_term);
             dgemv_("C", &n, &count, &one, work.view().ptr(request(2)), &n, work.view().ptr(request(3)), &unit,
                    &zero, work.view().ptr(request(4)), &unit, 1);
         } else {

@@ -2,6 +2,7 @@
 
 #include <complex>
 
+#include "common/parallel_runtime.hpp"
 #include "fmm/build_quadtree.hpp"
 
 namespace crackbem {
@@ -39,7 +40,7 @@ void UPWARD(double mu, double nu, View1<const double> x, int /*N*/, View2<const 
             ExpansionView moment2, double xmax, double xmin, double ymax, double ymin, View1<const int> elem_perm,
             View1<const int> cell_pos, View1<const int> level_start, View1<const int> cell_first,
             View1<const int> cell_count, View1<const int> cell_parent, int num_terms, int /*ncellmx*/,
-            int num_levels, int /*max_leaf_elems*/, double unit)
+            int num_levels, int max_leaf_elems, double unit)
 {
     // The root box in units of `unit`: every centre and offset below is.
     xmax /= unit;
@@ -50,7 +51,8 @@ void UPWARD(double mu, double nu, View1<const double> x, int /*N*/, View2<const 
     const int ncell = level_start(num_levels + 1) - 1;
 
     if (ncell > 0 && p >= 0) {
-#pragma omp parallel for schedule(static) if (ncell > 15)
+        const int team = ncell > 15 ? fork_team(ncell * (p + 1.0) * ForkCost::coefficient) : 1;
+#pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
         for (int c = 1; c <= ncell; ++c) {
             for (int k = 0; k <= p; ++k) {
                 moment1(k, c) = Complex();
@@ -64,11 +66,13 @@ void UPWARD(double mu, double nu, View1<const double> x, int /*N*/, View2<const 
         const LevelSize size = level_size(xmax, xmin, ymax, ymin, level);
         const int first_cell = level_start(level);
         const int end_cell = level_start(level + 1);
-        const bool fork = end_cell - first_cell >= kUpwardForkCells;
+        const int cells = end_cell - first_cell;
+        const bool fork = cells >= kUpwardForkCells;
 
         // Leaf moments (a leaf is a cell without children): each cell
         // writes only its own columns.
-#pragma omp parallel for schedule(dynamic, 8) if (fork)
+        const int leaf_team = fork ? fork_team(cells * max_leaf_elems * (p + 1.0) * ForkCost::leaf_term) : 1;
+#pragma omp parallel for schedule(dynamic, 8) num_threads(leaf_team) if (leaf_team > 1)
         for (int c = first_cell; c < end_cell; ++c) {
             if (!cell_has_children(level_start, cell_parent, num_levels, c, level)) {
                 const CellPlace place = cell_place(cell_pos(c), level, size, xmin, ymin);
@@ -84,7 +88,8 @@ void UPWARD(double mu, double nu, View1<const double> x, int /*N*/, View2<const 
         // Translation to the parents. The children of one parent are
         // consecutive cells; each parent takes them in increasing order,
         // so every sum is formed in the same order as a serial pass.
-#pragma omp parallel for schedule(dynamic, 8) if (fork)
+        const int shift_team = fork ? fork_team(cells * (p + 1.0) * (p + 2.0) * 0.5 * ForkCost::translation_term) : 1;
+#pragma omp parallel for schedule(dynamic, 8) num_threads(shift_team) if (shift_team > 1)
         for (int c = first_cell; c < end_cell; ++c) {
             const int parent = cell_parent(c);
             if (c != first_cell && cell_parent(c - 1) == parent) continue;  // not the first child

@@ -4,6 +4,7 @@
 
 #include "gmres/gmres.hpp"
 #include "common/lapack.hpp"
+#include "common/parallel_runtime.hpp"
 #include "gmres/gmres_messages.hpp"
 #include "gmres/gmres_state.hpp"
 
@@ -42,6 +43,7 @@ void basis_times(double alpha, const GmresWorkspace& wk, int k, View1<const doub
 {
     const int rows = wk.nl();
     const int ld = wk.nl();
+    const BlasTeam team(static_cast<double>(rows) * k * ForkCost::blas_term);
     dgemv_("N", &rows, &k, &alpha, wk.basis().data(), &ld, z.data(), &kOne, &beta, y.data(), &kOne, 1);
 }
 

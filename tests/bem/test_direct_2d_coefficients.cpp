@@ -11,6 +11,7 @@
 
 #include "bem/direct_2d_coefficients.hpp"
 #include "kernel_quadrature.hpp"
+#include "tests/support/fork_every_loop.hpp"
 #include "tests/support/segment_model.hpp"
 
 namespace crackbem {
@@ -242,6 +243,7 @@ TEST(Direct2dCoefficients, RemoteStressTermsOfTheUniaxialExample)
 TEST(Direct2dCoefficients, RemoteStressLoopAndThreadCap)
 {
     const int saved = omp_get_max_threads();
+    const test::ForkEveryLoop every_loop;
     const double s = 3.0;
     for (int N : {49, 50}) {
         std::vector<Vec2> corners;

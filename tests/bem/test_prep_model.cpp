@@ -11,6 +11,7 @@
 #include "bem/check_model.hpp"
 #include "bem/prep_model.hpp"
 #include "common/model.hpp"
+#include "tests/support/fork_every_loop.hpp"
 #include "tests/support/run_capture.hpp"
 
 namespace crackbem {
@@ -194,8 +195,10 @@ TEST(PrepModel, ParallelAndSerialLoopsGiveIdenticalResults)
     polygon(ser, N);
     Array2<double> xy_field("xy_field", 2, 0);
     const int saved = omp_get_max_threads();
+    const test::ForkEveryLoop every_loop;
 
     omp_set_num_threads(4);
+    ASSERT_EQ(fork_team(0.0), 4);  // the loops fork
     const Box bp = prep(N, par, 0, xy_field, 1);
     SET_BETA_ELE_VALUE(N, par.xy_node, par.nconn, par.beta_ele, 0.7);
     omp_set_num_threads(1);  // the runtime gives the region one thread

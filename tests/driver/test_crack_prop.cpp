@@ -13,6 +13,7 @@
 #include "common/array.hpp"
 #include "common/model.hpp"
 #include "driver/crack_prop.hpp"
+#include "tests/support/fork_every_loop.hpp"
 #include "tests/support/run_capture.hpp"
 
 namespace crackbem {
@@ -321,6 +322,8 @@ TEST(CrackProp, NoGrowingTipCopiesTheModel)
 bool tip_rows_on_four_threads()
 {
     omp_set_num_threads(4);
+    const test::ForkEveryLoop every_loop;
+    if (fork_team(0.0) != 4) return false;
     const int ntips = 40, N = 12 * ntips;
     ModelArrays m;
     m.allocate(N);

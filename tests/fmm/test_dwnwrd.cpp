@@ -18,6 +18,7 @@
 #include "fmm/dwnwrd.hpp"
 #include "fmm/interaction_lists.hpp"
 #include "fmm/upward.hpp"
+#include "tests/support/fork_every_loop.hpp"
 #include "tests/support/run_capture.hpp"
 #include "tests/support/segment_model.hpp"
 #include "tests/support/case_name.hpp"
@@ -248,6 +249,7 @@ TEST(Dwnwrd, SerialAndParallelPassesAgreeBitForBit)
     ASSERT_GE(widest, std::max(kUpwardForkCells, kDwnwrdForkCells));  // the threaded paths run
     const std::vector<double> x = random_vector(2 * m.N, 9);
     const int saved = omp_get_max_threads();
+    const test::ForkEveryLoop every_loop;
 
     omp_set_num_threads(1);
     std::vector<double> y1(2 * m.N);
@@ -258,6 +260,7 @@ TEST(Dwnwrd, SerialAndParallelPassesAgreeBitForBit)
     const std::vector<double> blocks(f.precond_work.data(), f.precond_work.data() + f.precond_work.size());
 
     omp_set_num_threads(8);
+    ASSERT_EQ(fork_team(0.0), 8);  // every level forks
     std::vector<double> y8(2 * m.N);
     f.precond_work.view().fill(0.0);
     f.product(view_of(x), view_of(y8), Fmm::Pairs::lists);

@@ -1,0 +1,134 @@
+#include "common/parallel_runtime.hpp"
+
+#include <fcntl.h>
+#include <omp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace crackbem {
+
+namespace {
+
+// Marks the environment of the image started again by the set-up, so that
+// it knows the waiting settings it finds are the program's own.
+constexpr const char* kSetUpMark = "CRACKBEM_THREADS_SET_UP";
+
+bool user_set_threads()
+{
+    for (std::string_view name : kUserThreadSettings)
+        if (std::getenv(std::string(name).c_str()) != nullptr) return true;
+    return false;
+}
+
+// The whole of a small /proc file, empty when it cannot be read.
+std::string read_proc_file(const char* path)
+{
+    std::string text;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+// The program's image again, with the same arguments and the environment
+// as it stands. Returns only when that fails.
+void exec_self()
+{
+    std::string cmdline = read_proc_file("/proc/self/cmdline");
+    if (cmdline.empty()) return;
+    std::vector<char*> argv;
+    for (size_t at = 0; at < cmdline.size();) {
+        argv.push_back(cmdline.data() + at);
+        const size_t end = cmdline.find('\0', at);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    ::execv("/proc/self/exe", argv.data());
+}
+
+}  // namespace
+
+ForkPolicy& fork_policy()
+{
+    static ForkPolicy policy;
+    return policy;
+}
+
+int free_cores(std::string_view line, int procs)
+{
+    if (procs < 1) return 1;
+    // Fourth field: runnable tasks / all tasks.
+    size_t at = 0;
+    for (int field = 0; field < 3; ++field) {
+        at = line.find(' ', at);
+        if (at == std::string_view::npos) return procs;
+        at = line.find_first_not_of(' ', at);
+        if (at == std::string_view::npos) return procs;
+    }
+    int runnable = 0;
+    const auto [end, ec] = std::from_chars(line.data() + at, line.data() + line.size(), runnable);
+    if (ec != std::errc() || end == line.data() + line.size() || *end != '/' || runnable < 1) return procs;
+    const long long free = static_cast<long long>(procs) - (runnable - 1);
+    return free < 1 ? 1 : static_cast<int>(free > procs ? procs : free);
+}
+
+int fork_team(double work)
+{
+    const ForkPolicy& policy = fork_policy();
+    if (!(work >= policy.min_work) || omp_in_parallel()) return 1;
+    int team = omp_get_max_threads();
+    if (team > 1 && policy.fit_free_cores) {
+        // A thread beyond the free cores shares a core with other work and
+        // may wait for it; it is taken only when its part of the work
+        // covers such a wait, and then it gains the run a share of that core.
+        const double busy_threads = work / kBusyThreadWork;
+        if (busy_threads < team) {
+            const int free = free_cores(read_proc_file("/proc/loadavg"), omp_get_num_procs());
+            team = std::min(team, std::max(free, static_cast<int>(busy_threads)));
+        }
+    }
+    return team < 1 ? 1 : team;
+}
+
+BlasTeam::BlasTeam(double work) : saved_(omp_get_max_threads()), team_(fork_team(work))
+{
+    if (team_ != saved_) omp_set_num_threads(team_);
+}
+
+BlasTeam::~BlasTeam()
+{
+    if (team_ != saved_) omp_set_num_threads(saved_);
+}
+
+void set_up_parallel_runtime()
+{
+    if (std::getenv(kSetUpMark) != nullptr) {
+        // The image started again below: the waiting settings are ours.
+        fork_policy().fit_free_cores = true;
+        unsetenv(kSetUpMark);
+    } else if (!user_set_threads()) {
+        setenv("OMP_WAIT_POLICY", "passive", 1);
+        setenv(kSetUpMark, "1", 1);
+        exec_self();
+        // Not started again: the runtime keeps the settings it read.
+        unsetenv("OMP_WAIT_POLICY");
+        unsetenv(kSetUpMark);
+    }
+    omp_get_max_threads();
+}
+
+}  // namespace crackbem

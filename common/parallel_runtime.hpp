@@ -1,0 +1,85 @@
+// The OpenMP runtime of a run and the fork decision of every parallel loop.
+//
+// Start-up: unless the environment holds one of OpenMP's own settings of
+// the thread team or of idle waiting (kUserThreadSettings), the run's
+// threads wait passively (they sleep instead of spinning between and at the
+// end of parallel regions) and each forked loop takes a team fitted to the
+// cores that other work leaves free when it forks. libgomp reads the
+// waiting settings only when it is loaded, so the program sets them in its
+// environment and starts its own image again.
+//
+// Every loop: it forks only when the runtime allows a fork (not inside a
+// parallel region, more than one thread) and its work pays for waking the
+// team. The work is given as an estimate of the loop's serial time in
+// nanoseconds, from the per-item costs of ForkCost.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace crackbem {
+
+// The environment variables by which a user takes the thread team or the
+// waiting of idle threads into their own hands.
+inline constexpr std::array<std::string_view, 5> kUserThreadSettings = {
+    "OMP_NUM_THREADS", "OMP_DYNAMIC", "OMP_THREAD_LIMIT", "OMP_WAIT_POLICY", "GOMP_SPINCOUNT"};
+
+// Serial time of one item of a loop's work, in nanoseconds, from a profile
+// of a 32000-element model with p = q = 24 on the development machine.
+struct ForkCost {
+    static constexpr double element = 5.0;           // geometry of one element
+    static constexpr double coefficient = 1.0;       // zeroing one coefficient of both expansions
+    static constexpr double leaf_term = 20.0;        // one term of one element's leaf moments
+    static constexpr double translation_term = 8.0;  // one term product of a translation
+    static constexpr double conversion_term = 3.0;   // one term product of a moment-to-local conversion
+    static constexpr double element_pair = 60.0;     // one element seen from one collocation point
+    static constexpr double blas_term = 0.5;         // one multiply-add of a matrix-vector product
+};
+
+// Work below which a loop runs on the calling thread: waking a team of
+// sleeping threads and joining it again costs some tenths of a millisecond
+// (bench_fork_threshold).
+inline constexpr double kMinForkWork = 1000000.0;
+
+// Work a thread beyond the free cores must get before a loop takes it.
+inline constexpr double kBusyThreadWork = 1000000.0;
+
+// How the loops decide; one record for the whole process.
+struct ForkPolicy {
+    double min_work = kMinForkWork;  // estimated serial nanoseconds a loop needs to fork
+    bool fit_free_cores = false;     // teams fitted to the cores free at the fork
+};
+ForkPolicy& fork_policy();
+
+// Threads for a loop of the given work: 1 runs it on the calling thread.
+// Never more than the runtime's maximum thread count; when fitting, no more
+// than the free cores, or than one thread per kBusyThreadWork if that is more.
+int fork_team(double work);
+
+// For its lifetime, the runtime's thread count is the team that fork_team
+// gives the work. An OpenMP-threaded BLAS takes its threads from that
+// count at each call, so a small BLAS call in the iteration runs on the
+// calling thread instead of waking the team.
+class BlasTeam {
+public:
+    explicit BlasTeam(double work);
+    ~BlasTeam();
+    BlasTeam(const BlasTeam&) = delete;
+    BlasTeam& operator=(const BlasTeam&) = delete;
+
+private:
+    int saved_;
+    int team_;
+};
+
+// Cores that other work leaves free, from the count of runnable tasks in a
+// /proc/loadavg line ("0.50 0.40 0.30 3/250 1234"; the count includes the
+// caller). At least 1, at most procs; procs when the line cannot be read.
+int free_cores(std::string_view loadavg_line, int procs);
+
+// Start-up of the run, before any file is opened: see the top of this file.
+// Starts the program's image again at most once; on any failure to do so
+// the run goes on with the runtime as it is.
+void set_up_parallel_runtime();
+
+}  // namespace crackbem
