@@ -1,12 +1,14 @@
 // crackbem: two-dimensional crack propagation analysis by the boundary
 // element method. Runs in the working directory that holds input.dat and
 // input.fmm; takes no command-line arguments.
+#include "common/parallel_runtime.hpp"
 #include "driver/command_line.hpp"
 #include "driver/run_analysis.hpp"
 
 int main(int argc, char**)
 {
     crackbem::refuse_arguments(argc);
+    crackbem::restart_with_passive_threads();
     crackbem::RUN_ANALYSIS();
     return 0;
 }

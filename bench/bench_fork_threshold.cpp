@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "bench/bench_arguments.hpp"
-
 #include "common/parallel_runtime.hpp"
 
 using namespace crackbem;
@@ -73,6 +72,7 @@ const char kUsage[] =
 int main(int argc, char** argv)
 {
     const std::vector<int> args = bench::parse_arguments(argc, argv, kUsage, 1, 1);
+    restart_with_passive_threads();
     set_up_parallel_runtime();
     const int repeats = args.empty() ? 200 : args[0];
     fork_policy().min_work = 0.0;

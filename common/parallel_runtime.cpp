@@ -114,18 +114,23 @@ BlasTeam::~BlasTeam()
     if (team_ != saved_) omp_set_num_threads(saved_);
 }
 
+void restart_with_passive_threads()
+{
+    if (std::getenv(kSetUpMark) != nullptr || user_set_threads()) return;
+    setenv("OMP_WAIT_POLICY", "passive", 1);
+    setenv(kSetUpMark, "1", 1);
+    exec_self();
+    // Not started again: the runtime keeps the settings it read.
+    unsetenv("OMP_WAIT_POLICY");
+    unsetenv(kSetUpMark);
+}
+
 void set_up_parallel_runtime()
 {
     if (std::getenv(kSetUpMark) != nullptr) {
-        // The image started again below: the waiting settings are ours.
+        // Started again by restart_with_passive_threads: the waiting
+        // settings are ours.
         fork_policy().fit_free_cores = true;
-        unsetenv(kSetUpMark);
-    } else if (!user_set_threads()) {
-        setenv("OMP_WAIT_POLICY", "passive", 1);
-        setenv(kSetUpMark, "1", 1);
-        exec_self();
-        // Not started again: the runtime keeps the settings it read.
-        unsetenv("OMP_WAIT_POLICY");
         unsetenv(kSetUpMark);
     }
     omp_get_max_threads();

@@ -77,9 +77,17 @@ private:
 // caller). At least 1, at most procs; procs when the line cannot be read.
 int free_cores(std::string_view loadavg_line, int procs);
 
-// Start-up of the run, before any file is opened: see the top of this file.
-// Starts the program's image again at most once; on any failure to do so
-// the run goes on with the runtime as it is.
+// Process start, before anything else: unless the user set the threads
+// (kUserThreadSettings) or this image was already started again, asks for
+// passive waiting and starts the program's image again with the same
+// command line. On any failure to do so it returns and the run goes on
+// with the runtime as it is.
+void restart_with_passive_threads();
+
+// Start-up of the run, before any file is opened: in an image started again
+// by restart_with_passive_threads, teams are fitted to the free cores.
+// Starts no image itself, so a caller that embeds the run (a test) keeps
+// its process.
 void set_up_parallel_runtime();
 
 }  // namespace crackbem

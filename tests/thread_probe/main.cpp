@@ -11,6 +11,7 @@
 
 int main()
 {
+    crackbem::restart_with_passive_threads();
     crackbem::set_up_parallel_runtime();
     const char* wait = std::getenv("OMP_WAIT_POLICY");
     std::printf("fit=%d wait=%s\n", crackbem::fork_policy().fit_free_cores ? 1 : 0, wait ? wait : "unset");
