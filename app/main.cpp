@@ -8,7 +8,7 @@
 int main(int argc, char**)
 {
     crackbem::refuse_arguments(argc);
-    crackbem::restart_with_passive_threads();
+    crackbem::restart_with_thread_set_up();
     crackbem::RUN_ANALYSIS();
     return 0;
 }

@@ -5,7 +5,8 @@
 // team that fork_team gives it (with no work threshold), for serial times
 // from 5 microseconds to 5 milliseconds. Prints the median of each and the
 // smallest serial time at which the forked loop takes at most half as long:
-// the order of the work threshold of the program's loops (kMinForkWork).
+// the order of the work threshold of the program's loops (kMinHotForkWork in
+// the program's own set-up, kMinForkWork for threads that sleep).
 // The machine's load changes the figures: run it on an idle machine and
 // repeat.
 //
@@ -72,7 +73,7 @@ const char kUsage[] =
 int main(int argc, char** argv)
 {
     const std::vector<int> args = bench::parse_arguments(argc, argv, kUsage, 1, 1);
-    restart_with_passive_threads();
+    restart_with_thread_set_up();
     set_up_parallel_runtime();
     const int repeats = args.empty() ? 200 : args[0];
     fork_policy().min_work = 0.0;

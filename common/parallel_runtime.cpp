@@ -1,11 +1,13 @@
 #include "common/parallel_runtime.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <omp.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -62,13 +64,49 @@ void exec_self()
 
 }  // namespace
 
+int own_runnable_threads()
+{
+    DIR* dir = ::opendir("/proc/self/task");
+    if (dir == nullptr) return 0;
+    int runnable = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        const std::string stat = read_proc_file(("/proc/self/task/" + std::string(entry->d_name) + "/stat").c_str());
+        const size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'R') ++runnable;
+    }
+    ::closedir(dir);
+    return runnable;
+}
+
+namespace {
+
+// Cores free of other work, read again when the last reading is older than
+// kFreeCoresAge: the process's own threads are not other work, and spinning
+// idle threads of ours are runnable.
+int free_cores_now()
+{
+    using clock = std::chrono::steady_clock;
+    static clock::time_point read_at;
+    static int free = 0;
+    const clock::time_point now = clock::now();
+    if (free == 0 || now - read_at > kFreeCoresAge) {
+        const int procs = omp_get_num_procs();
+        free = free_cores(read_proc_file("/proc/loadavg"), procs, own_runnable_threads());
+        read_at = now;
+    }
+    return free;
+}
+
+}  // namespace
+
 ForkPolicy& fork_policy()
 {
     static ForkPolicy policy;
     return policy;
 }
 
-int free_cores(std::string_view line, int procs)
+int free_cores(std::string_view line, int procs, int own)
 {
     if (procs < 1) return 1;
     // Fourth field: runnable tasks / all tasks.
@@ -82,7 +120,7 @@ int free_cores(std::string_view line, int procs)
     int runnable = 0;
     const auto [end, ec] = std::from_chars(line.data() + at, line.data() + line.size(), runnable);
     if (ec != std::errc() || end == line.data() + line.size() || *end != '/' || runnable < 1) return procs;
-    const long long free = static_cast<long long>(procs) - (runnable - 1);
+    const long long free = static_cast<long long>(procs) - (runnable - std::max(own, 1));
     return free < 1 ? 1 : static_cast<int>(free > procs ? procs : free);
 }
 
@@ -97,8 +135,7 @@ int fork_team(double work)
         // covers such a wait, and then it gains the run a share of that core.
         const double busy_threads = work / kBusyThreadWork;
         if (busy_threads < team) {
-            const int free = free_cores(read_proc_file("/proc/loadavg"), omp_get_num_procs());
-            team = std::min(team, std::max(free, static_cast<int>(busy_threads)));
+            team = std::min(team, std::max(free_cores_now(), static_cast<int>(busy_threads)));
         }
     }
     return team < 1 ? 1 : team;
@@ -114,23 +151,24 @@ BlasTeam::~BlasTeam()
     if (team_ != saved_) omp_set_num_threads(saved_);
 }
 
-void restart_with_passive_threads()
+void restart_with_thread_set_up()
 {
     if (std::getenv(kSetUpMark) != nullptr || user_set_threads()) return;
-    setenv("OMP_WAIT_POLICY", "passive", 1);
+    setenv("GOMP_SPINCOUNT", kSpinCount, 1);
     setenv(kSetUpMark, "1", 1);
     exec_self();
     // Not started again: the runtime keeps the settings it read.
-    unsetenv("OMP_WAIT_POLICY");
+    unsetenv("GOMP_SPINCOUNT");
     unsetenv(kSetUpMark);
 }
 
 void set_up_parallel_runtime()
 {
     if (std::getenv(kSetUpMark) != nullptr) {
-        // Started again by restart_with_passive_threads: the waiting
-        // settings are ours.
+        // Started again by restart_with_thread_set_up: the waiting
+        // settings are ours, and the idle threads spin.
         fork_policy().fit_free_cores = true;
+        fork_policy().min_work = kMinHotForkWork;
         unsetenv(kSetUpMark);
     }
     omp_get_max_threads();

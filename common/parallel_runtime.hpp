@@ -1,12 +1,13 @@
 // The OpenMP runtime of a run and the fork decision of every parallel loop.
 //
 // Start-up: unless the environment holds one of OpenMP's own settings of
-// the thread team or of idle waiting (kUserThreadSettings), the run's
-// threads wait passively (they sleep instead of spinning between and at the
-// end of parallel regions) and each forked loop takes a team fitted to the
-// cores that other work leaves free when it forks. libgomp reads the
-// waiting settings only when it is loaded, so the program sets them in its
-// environment and starts its own image again.
+// the thread team or of idle waiting (kUserThreadSettings), the run's idle
+// threads spin for about a millisecond before they sleep (kSpinCount), so
+// that the many small forks of one solver iteration find them awake, and
+// each forked loop takes a team fitted to the cores that other work leaves
+// free (the process's own spinning threads are not other work). libgomp
+// reads the waiting settings only when it is loaded, so the program sets
+// them in its environment and starts its own image again.
 //
 // Every loop: it forks only when the runtime allows a fork (not inside a
 // parallel region, more than one thread) and its work pays for waking the
@@ -15,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <string_view>
 
 namespace crackbem {
@@ -36,10 +38,20 @@ struct ForkCost {
     static constexpr double blas_term = 0.5;         // one multiply-add of a matrix-vector product
 };
 
-// Work below which a loop runs on the calling thread: waking a team of
-// sleeping threads and joining it again costs some tenths of a millisecond
-// (bench_fork_threshold).
+// Work below which a loop runs on the calling thread, unless the program set
+// the threads up itself: waking a team of sleeping threads and joining it
+// again costs some tenths of a millisecond (bench_fork_threshold).
 inline constexpr double kMinForkWork = 1000000.0;
+
+// Spin count of idle threads in the program's own set-up (about a
+// millisecond here), and the work from which a loop forks a team that is
+// still spinning.
+inline constexpr const char* kSpinCount = "30000";
+inline constexpr double kMinHotForkWork = 100000.0;
+
+// Age after which a fork reads the free cores again: reading the process's
+// own threads costs some tens of microseconds.
+inline constexpr std::chrono::milliseconds kFreeCoresAge{5};
 
 // Work a thread beyond the free cores must get before a loop takes it.
 inline constexpr double kBusyThreadWork = 1000000.0;
@@ -74,18 +86,24 @@ private:
 
 // Cores that other work leaves free, from the count of runnable tasks in a
 // /proc/loadavg line ("0.50 0.40 0.30 3/250 1234"; the count includes the
+// caller) less the `own` runnable threads of this process (at least the
 // caller). At least 1, at most procs; procs when the line cannot be read.
-int free_cores(std::string_view loadavg_line, int procs);
+int free_cores(std::string_view loadavg_line, int procs, int own = 1);
+
+// Threads of this process that are running or ready to run, from the state
+// field of /proc/self/task/<id>/stat; 0 when it cannot be read.
+int own_runnable_threads();
 
 // Process start, before anything else: unless the user set the threads
 // (kUserThreadSettings) or this image was already started again, asks for
-// passive waiting and starts the program's image again with the same
+// idle threads that spin kSpinCount times and starts the program's image again with the same
 // command line. On any failure to do so it returns and the run goes on
 // with the runtime as it is.
-void restart_with_passive_threads();
+void restart_with_thread_set_up();
 
 // Start-up of the run, before any file is opened: in an image started again
-// by restart_with_passive_threads, teams are fitted to the free cores.
+// by restart_with_thread_set_up, teams are fitted to the free cores and
+// loops fork from kMinHotForkWork.
 // Starts no image itself, so a caller that embeds the run (a test) keeps
 // its process.
 void set_up_parallel_runtime();

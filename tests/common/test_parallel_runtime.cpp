@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/parallel_runtime.hpp"
 #include "tests/support/run_capture.hpp"
@@ -18,6 +24,7 @@ struct FreeCoresCase {
     std::string line;
     int procs;
     int free;
+    int own = 1;  // runnable threads of the caller's process
 };
 
 class FreeCores : public ::testing::TestWithParam<FreeCoresCase> {};
@@ -25,10 +32,12 @@ class FreeCores : public ::testing::TestWithParam<FreeCoresCase> {};
 TEST_P(FreeCores, FromTheRunnableTaskCount)
 {
     const FreeCoresCase& c = GetParam();
-    EXPECT_EQ(free_cores(c.line, c.procs), c.free);
+    EXPECT_EQ(free_cores(c.line, c.procs, c.own), c.free);
 }
 
-// The runnable count includes the caller, which holds a core of its own.
+// The runnable count includes the caller, which holds a core of its own, and
+// the process's other runnable threads (spinning idle workers), which are
+// not other work.
 INSTANTIATE_TEST_SUITE_P(
     Lines, FreeCores,
     ::testing::Values(FreeCoresCase{"OnlyTheCaller", "0.52 0.40 0.31 1/250 4321", 8, 8},
@@ -40,8 +49,47 @@ INSTANTIATE_TEST_SUITE_P(
                       FreeCoresCase{"NoSlash", "0.1 0.2 0.3 3 4321", 8, 8},
                       FreeCoresCase{"NotANumber", "0.1 0.2 0.3 x/250 4321", 8, 8},
                       FreeCoresCase{"ZeroRunnable", "0.1 0.2 0.3 0/250 4321", 8, 8},
-                      FreeCoresCase{"NoProcessors", "0.1 0.2 0.3 1/250 4321", 0, 1}),
+                      FreeCoresCase{"NoProcessors", "0.1 0.2 0.3 1/250 4321", 0, 1},
+                      FreeCoresCase{"OwnSpinningThreads", "1.00 1.00 1.00 6/250 4321", 8, 7, 5},
+                      FreeCoresCase{"OwnThreadsAmongBusyOthers", "16.0 16.0 16.0 20/250 4321", 15, 1, 4},
+                      FreeCoresCase{"OwnCountedLater", "1.00 1.00 1.00 3/250 4321", 8, 8, 5},
+                      FreeCoresCase{"OwnCountUnreadable", "2.00 1.50 1.00 3/250 4321", 8, 6, 0}),
     [](const ::testing::TestParamInfo<FreeCoresCase>& info) { return info.param.name; });
+
+// Threads of the process that compute are counted as runnable, with the
+// caller; threads that wait on a condition are not.
+TEST(OwnRunnableThreads, CountsThreadsThatRunAndNotThoseThatSleep)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> started{0};
+    std::vector<std::thread> spinning;
+    for (int i = 0; i < 3; ++i)
+        spinning.emplace_back([&] {
+            started.fetch_add(1);
+            while (!stop.load(std::memory_order_relaxed)) {
+            }
+        });
+    std::mutex lock;
+    std::condition_variable wake;
+    bool woken = false;
+    std::thread sleeping([&] {
+        std::unique_lock<std::mutex> hold(lock);
+        wake.wait(hold, [&] { return woken; });
+    });
+    while (started.load() < 3) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int runnable = own_runnable_threads();
+    stop = true;
+    for (std::thread& t : spinning) t.join();
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        woken = true;
+    }
+    wake.notify_one();
+    sleeping.join();
+    EXPECT_GE(runnable, 4);  // the caller and the three that compute
+    EXPECT_LE(runnable, 4 + omp_get_max_threads());  // idle OpenMP workers may still spin
+}
 
 // Restores the policy and the thread count after each test.
 class ForkTeam : public ::testing::Test {
@@ -128,7 +176,9 @@ TEST_F(ForkTeam, BlasCallsSeeTheTeamOfTheirWork)
 
 // The probe sets the runtime up as a run does, in an environment cleared of
 // OpenMP's settings but for `env`; libgomp reports the spin count that it
-// took when it was loaded.
+// took when it was loaded. The program's own set-up spins for about a
+// millisecond and forks from a tenth of a millisecond of work; a user's
+// settings keep libgomp's and the threshold for sleeping threads.
 struct SetUpCase {
     std::string name;
     std::string env;
@@ -153,16 +203,19 @@ TEST_P(SetUp, UserSettingsWinOverTheProgramsOwn)
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, SetUp,
-    ::testing::Values(SetUpCase{"NothingSet", "", "fit=1 wait=passive", "GOMP_SPINCOUNT = '0'"},
-                      SetUpCase{"OtherOpenMpSetting", "OMP_STACKSIZE=4M", "fit=1 wait=passive",
-                                "GOMP_SPINCOUNT = '0'"},
-                      SetUpCase{"ThreadCount", "OMP_NUM_THREADS=3", "fit=0 wait=unset", "GOMP_SPINCOUNT = '300000'"},
-                      SetUpCase{"Dynamic", "OMP_DYNAMIC=true", "fit=0 wait=unset", "OMP_DYNAMIC = 'TRUE'"},
-                      SetUpCase{"ActiveWaiting", "OMP_WAIT_POLICY=active", "fit=0 wait=active",
+    ::testing::Values(SetUpCase{"NothingSet", "", "fit=1 work=100000 wait=unset", "GOMP_SPINCOUNT = '30000'"},
+                      SetUpCase{"OtherOpenMpSetting", "OMP_STACKSIZE=4M", "fit=1 work=100000 wait=unset",
+                                "GOMP_SPINCOUNT = '30000'"},
+                      SetUpCase{"ThreadCount", "OMP_NUM_THREADS=3", "fit=0 work=1000000 wait=unset",
+                                "GOMP_SPINCOUNT = '300000'"},
+                      SetUpCase{"Dynamic", "OMP_DYNAMIC=true", "fit=0 work=1000000 wait=unset",
+                                "OMP_DYNAMIC = 'TRUE'"},
+                      SetUpCase{"ActiveWaiting", "OMP_WAIT_POLICY=active", "fit=0 work=1000000 wait=active",
                                 "OMP_WAIT_POLICY = 'ACTIVE'"},
-                      SetUpCase{"PassiveWaiting", "OMP_WAIT_POLICY=passive", "fit=0 wait=passive",
+                      SetUpCase{"PassiveWaiting", "OMP_WAIT_POLICY=passive", "fit=0 work=1000000 wait=passive",
                                 "GOMP_SPINCOUNT = '0'"},
-                      SetUpCase{"SpinCount", "GOMP_SPINCOUNT=1000", "fit=0 wait=unset", "GOMP_SPINCOUNT = '1000'"}),
+                      SetUpCase{"SpinCount", "GOMP_SPINCOUNT=1000", "fit=0 work=1000000 wait=unset",
+                                "GOMP_SPINCOUNT = '1000'"}),
     [](const ::testing::TestParamInfo<SetUpCase>& info) { return info.param.name; });
 
 }  // namespace
