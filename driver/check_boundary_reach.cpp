@@ -173,10 +173,18 @@ void CHECK_BOUNDARY_REACH(View2<const double> xy_col, View2<const double> xy_nod
             // forward.
             if (!(d_max > 0.0)) continue;
             const Point tip{xt, yt}, reach{xt + d_max * cu, yt + d_max * su};
+            // An element whose box lies more than tol off the segment's box
+            // can neither cross nor touch it: most elements are passed over
+            // by four comparisons.
+            const double lox = std::min(tip.x, reach.x) - tol, hix = std::max(tip.x, reach.x) + tol;
+            const double loy = std::min(tip.y, reach.y) - tol, hiy = std::max(tip.y, reach.y) + tol;
             for (int k = 1; k <= N && tip_ele(j, 1) != 0; ++k) {
                 if (k == own[0] || k == own[static_cast<std::size_t>(ntipel)]) continue;
                 const Point a{xy_node(1, nconn(1, k)), xy_node(2, nconn(1, k))};
                 const Point b{xy_node(1, nconn(2, k)), xy_node(2, nconn(2, k))};
+                if ((a.x < lox && b.x < lox) || (a.x > hix && b.x > hix) || (a.y < loy && b.y < loy) ||
+                    (a.y > hiy && b.y > hiy))
+                    continue;
                 if (segments_meet(tip, reach, a, b, tol)) tip_ele(j, 1) = 0;
             }
         }
