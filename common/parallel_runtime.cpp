@@ -87,15 +87,19 @@ namespace {
 int free_cores_now()
 {
     using clock = std::chrono::steady_clock;
-    static clock::time_point read_at;
-    static int free = 0;
+    // The last reading, kept for the process.
+    struct FreeCoresReading {
+        clock::time_point read_at;
+        int free = 0;
+    };
+    static FreeCoresReading last;
     const clock::time_point now = clock::now();
-    if (free == 0 || now - read_at > kFreeCoresAge) {
+    if (last.free == 0 || now - last.read_at > kFreeCoresAge) {
         const int procs = omp_get_num_procs();
-        free = free_cores(read_proc_file("/proc/loadavg"), procs, own_runnable_threads());
-        read_at = now;
+        last.free = free_cores(read_proc_file("/proc/loadavg"), procs, own_runnable_threads());
+        last.read_at = now;
     }
-    return free;
+    return last.free;
 }
 
 }  // namespace

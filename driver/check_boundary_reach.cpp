@@ -118,6 +118,7 @@ void CHECK_BOUNDARY_REACH(View2<const double> xy_col, View2<const double> xy_nod
         const int ncols = 2 * ntipel;
         const double tol = d_max > 0.0 ? contact_tolerance(xy_node, nconn, N, d_max) : 0.0;
         std::vector<int> own(static_cast<std::size_t>(ncols));
+        std::vector<int> candidates;
         for (int j = 1; j <= ncracktip; ++j) {
             // A row already marked stopped has no tip node to look from.
             if (tip_ele(j, 1) == 0) continue;
@@ -149,11 +150,28 @@ void CHECK_BOUNDARY_REACH(View2<const double> xy_col, View2<const double> xy_nod
                 return g;
             };
 
+            // The growth segment of the third test, and its box widened by
+            // tol: an element whose box lies outside it can neither cross nor
+            // touch the segment. The candidates are gathered in the pass of
+            // the first test, which reads every element anyway.
+            const bool third = d_max > 0.0;
+            const Point tip{xt, yt}, reach{xt + d_max * cu, yt + d_max * su};
+            const double lox = std::min(tip.x, reach.x) - tol, hix = std::max(tip.x, reach.x) + tol;
+            const double loy = std::min(tip.y, reach.y) - tol, hiy = std::max(tip.y, reach.y) + tol;
+            candidates.clear();
+
             // First test, and the nearest element ahead (the later one on
             // equal distances).
             double nearest_dist = 1e10;
             int nearest = 0;
             for (int k = 1; k <= N; ++k) {
+                if (third && k != own[0] && k != own[static_cast<std::size_t>(ntipel)]) {
+                    const double ax = xy_node(1, nconn(1, k)), ay = xy_node(2, nconn(1, k));
+                    const double bx = xy_node(1, nconn(2, k)), by = xy_node(2, nconn(2, k));
+                    if (!((ax < lox && bx < lox) || (ax > hix && bx > hix) || (ay < loy && by < loy) ||
+                          (ay > hiy && by > hiy)))
+                        candidates.push_back(k);
+                }
                 if (std::find(own.begin(), own.end(), k) != own.end()) continue;
                 const Segment g = segment(k);
                 const double J = std::sqrt((xy_col(1, k) - xt) * (xy_col(1, k) - xt) +
@@ -169,22 +187,12 @@ void CHECK_BOUNDARY_REACH(View2<const double> xy_col, View2<const double> xy_nod
             if (nearest != 0 && hits_nearest_element(segment(nearest), xt, yt, cu, su, d_max)) tip_ele(j, 1) = 0;
 
             // Third test: the growth segment against every element but the
-            // two that end at the tip. A reach of zero or less grows nothing
-            // forward.
-            if (!(d_max > 0.0)) continue;
-            const Point tip{xt, yt}, reach{xt + d_max * cu, yt + d_max * su};
-            // An element whose box lies more than tol off the segment's box
-            // can neither cross nor touch it: most elements are passed over
-            // by four comparisons.
-            const double lox = std::min(tip.x, reach.x) - tol, hix = std::max(tip.x, reach.x) + tol;
-            const double loy = std::min(tip.y, reach.y) - tol, hiy = std::max(tip.y, reach.y) + tol;
-            for (int k = 1; k <= N && tip_ele(j, 1) != 0; ++k) {
-                if (k == own[0] || k == own[static_cast<std::size_t>(ntipel)]) continue;
+            // two that end at the tip (the candidates near it). A reach of
+            // zero or less grows nothing forward.
+            for (const int k : candidates) {
+                if (tip_ele(j, 1) == 0) break;
                 const Point a{xy_node(1, nconn(1, k)), xy_node(2, nconn(1, k))};
                 const Point b{xy_node(1, nconn(2, k)), xy_node(2, nconn(2, k))};
-                if ((a.x < lox && b.x < lox) || (a.x > hix && b.x > hix) || (a.y < loy && b.y < loy) ||
-                    (a.y > hiy && b.y > hiy))
-                    continue;
                 if (segments_meet(tip, reach, a, b, tol)) tip_ele(j, 1) = 0;
             }
         }
