@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "bem/solver_run_state.hpp"
+#include "common/model.hpp"
 
 namespace crackbem {
 
@@ -10,10 +11,7 @@ double reference_length(double xmin, double xmax, int N, View2<const double> xy_
     double side = xmax - xmin;
     if (!(side > 0.0)) {
         side = 0.0;
-        for (int i = 1; i <= N; ++i) {
-            const int a = nconn(1, i), b = nconn(2, i);
-            side = std::max(side, std::hypot(xy_node(1, b) - xy_node(1, a), xy_node(2, b) - xy_node(2, a)));
-        }
+        for (int i = 1; i <= N; ++i) side = std::max(side, element_length(xy_node, nconn, i));
     }
     return kReferenceLengthPerBoxSide * side;
 }

@@ -22,6 +22,7 @@
 #include "bench/bench_arguments.hpp"
 #include "bem/solver_run_state.hpp"
 #include "common/array.hpp"
+#include "common/model.hpp"
 #include "fmm/build_quadtree.hpp"
 #include "fmm/complex_arrays.hpp"
 #include "fmm/form_rhs_fmm.hpp"
@@ -34,12 +35,9 @@ namespace {
 constexpr double kMu = 200000.0 / 2.6, kNu = 0.3;
 constexpr int kMaxLevel = 12, kTerms = 24;
 
-struct Plate {
+// The model arrays of a plate of N elements.
+struct Plate : ModelArrays {
     int N = 0;
-    Array2<double> xy_node, xy_col, dnorm;
-    Array2<int> nconn;
-    Array3<double> bc;
-    Array1<double> beta_ele;
 };
 
 // Cracks of 2n elements over 2n nodes of their own: face 1 from -a to a,
@@ -50,12 +48,7 @@ Plate crack_plate(int N_wanted)
     const int cracks = N_wanted / (2 * n);
     Plate m;
     m.N = cracks * 2 * n;
-    m.xy_node = Array2<double>("xy_node", 2, m.N);
-    m.xy_col = Array2<double>("xy_col", 2, m.N);
-    m.dnorm = Array2<double>("dnorm", 2, m.N);
-    m.nconn = Array2<int>("nconn", 2, m.N);
-    m.bc = Array3<double>("bc", 2, 2, m.N);
-    m.beta_ele = Array1<double>("beta_ele", m.N);
+    m.allocate(m.N);
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cracks))));
     std::mt19937 gen(12345);
     std::uniform_real_distribution<double> angle(0.0, std::numbers::pi), jitter(-0.5, 0.5);
@@ -152,8 +145,8 @@ int main(int argc, char** argv)
 {
     const std::vector<int> args = bench::parse_arguments(argc, argv, kUsage, 1, 1000);
     const int largest = args.empty() ? 250000 : args[0];
-    std::vector<int> leaves(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
-    if (leaves.empty()) leaves = {10, 2};
+    const std::vector<int> leaves =
+        args.size() > 1 ? std::vector<int>(args.begin() + 1, args.end()) : std::vector<int>{10, 2};
     std::printf("max_level %d, num_terms = num_local_terms = %d\n", kMaxLevel, kTerms);
     std::printf("%7s %5s %7s %8s %6s %10s %9s\n", "N", "leaf", "levels", "cells", "leaves", "product s", "us/elem");
     for (int N : {10000, 25000, 50000, 100000, 250000}) {

@@ -4,11 +4,19 @@
 // the arrays it needs as views.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "common/array.hpp"
 
 namespace crackbem {
+
+// Length of element e, from its two end nodes.
+inline double element_length(View2<const double> xy_node, View2<const int> nconn, int e)
+{
+    const int a = nconn(1, e), b = nconn(2, e);
+    return std::hypot(xy_node(1, b) - xy_node(1, a), xy_node(2, b) - xy_node(2, a));
+}
 
 // Tip elements per crack face (for the SIFs and the crack direction) and new
 // elements per crack face per growth step.

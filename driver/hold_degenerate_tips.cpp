@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/model.hpp"
 #include "common/run_log.hpp"
 #include "common/text_record.hpp"
 #include "driver/crack_increment.hpp"
@@ -44,9 +45,7 @@ void HOLD_DEGENERATE_TIPS(View2<const double> xy_col, View2<const double> xy_nod
         // tip's own elements.
         double shortest = std::numeric_limits<double>::infinity();
         for (int c = 1; c <= 2 * ntipel; ++c) {
-            const int e = tip_ele(i, c);
-            const double l = std::hypot(xy_node(1, nconn(2, e)) - xy_node(1, nconn(1, e)),
-                                        xy_node(2, nconn(2, e)) - xy_node(2, nconn(1, e)));
+            const double l = element_length(xy_node, nconn, tip_ele(i, c));
             if (l < shortest) shortest = l;
         }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/model.hpp"
 #include "common/run_end.hpp"
 #include "common/run_log.hpp"
 #include "common/text_record.hpp"
@@ -102,9 +103,7 @@ bool elements_fit_cells(View2<const double> xy_node, View2<const int> nconn, Vie
 {
     const double longest = kSplitLengthPerSide * std::min(size.w, size.h);
     for (int p = first; p < first + count; ++p) {
-        const int e = elem_perm(p);
-        const int a = nconn(1, e), b = nconn(2, e);
-        const double length = std::hypot(xy_node(1, b) - xy_node(1, a), xy_node(2, b) - xy_node(2, a));
+        const double length = element_length(xy_node, nconn, elem_perm(p));
         if (!(length <= longest)) return false;  // a NaN length does not fit either
     }
     return true;

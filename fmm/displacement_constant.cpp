@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/model.hpp"
+
 namespace crackbem {
 
 void add_displacement_constant(double mu, double nu, View1<const double> x, View1<double> y, int N,
@@ -12,8 +14,7 @@ void add_displacement_constant(double mu, double nu, View1<const double> x, View
     double force[2] = {0.0, 0.0};  // sum of L_j t_j over the traction unknowns
     for (int i = 1; i <= N; ++i) {
         const int e = elem_perm(i);
-        const int a = nconn(1, e), b = nconn(2, e);
-        const double L = std::hypot(xy_node(1, b) - xy_node(1, a), xy_node(2, b) - xy_node(2, a));
+        const double L = element_length(xy_node, nconn, e);
         for (int k = 1; k <= 2; ++k)
             if (bc(k, 1, e) == 1.0) force[k - 1] += L * x(2 * i - 2 + k);
     }
