@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "common/run_log.hpp"
 #include "common/text_record.hpp"
+#include "driver/element_grid.hpp"
 
 namespace crackbem {
 
@@ -105,9 +107,16 @@ double contact_tolerance(View2<const double> xy_node, View2<const int> nconn, in
 // d_max would cross, touch or run along any element but the tip's own two
 // tip elements (the nearest element ahead can hide another behind it from
 // the second test, and an element along the growth line is never hit).
-void CHECK_BOUNDARY_REACH(View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
-                          View2<int> tip_ele, View1<const double> da_tip, View1<const double> theta_tip, int N,
-                          int ncracktip, int ntipel, int& ncracktipnew)
+//
+// The elements are read through a grid of their collocation points: the
+// first two tests read the cells out to the nearest element ahead and to
+// d_max, the third the cells around the growth segment. A tip whose position
+// or direction is not finite, or an increment that is not, reads every
+// element, as does the full scan kept for comparison.
+void check_boundary_reach_by(ReachSearch search, View2<const double> xy_col, View2<const double> xy_node,
+                             View2<const int> nconn, View2<int> tip_ele, View1<const double> da_tip,
+                             View1<const double> theta_tip, int N, int ncracktip, int ntipel, int& ncracktipnew,
+                             ReachTrace* trace)
 {
     ncracktipnew = 0;
     if (ncracktip > 0) {
@@ -117,8 +126,14 @@ void CHECK_BOUNDARY_REACH(View2<const double> xy_col, View2<const double> xy_nod
 
         const int ncols = 2 * ntipel;
         const double tol = d_max > 0.0 ? contact_tolerance(xy_node, nconn, N, d_max) : 0.0;
+        const bool use_grid = search == ReachSearch::element_grid && d_max < std::numeric_limits<double>::infinity();
+        std::optional<ElementGrid> grid;
+        if (use_grid) grid.emplace(xy_col, xy_node, nconn, N);
         std::vector<int> own(static_cast<std::size_t>(ncols));
-        std::vector<int> candidates;
+        if (trace) {
+            trace->nearest.assign(static_cast<std::size_t>(ncracktip), 0);
+            trace->stopped_by.assign(static_cast<std::size_t>(ncracktip), 0);
+        }
         for (int j = 1; j <= ncracktip; ++j) {
             // A row already marked stopped has no tip node to look from.
             if (tip_ele(j, 1) == 0) continue;
@@ -136,6 +151,8 @@ void CHECK_BOUNDARY_REACH(View2<const double> xy_col, View2<const double> xy_nod
             const double u = dx >= 0.0 ? theta_tip(j) + std::asin(s) : (theta_tip(j) - kPi) + std::asin(-s);
             const double cu = std::cos(u);
             const double su = std::sin(u);
+            const bool near_only = use_grid && std::isfinite(xt) && std::isfinite(yt) && std::isfinite(cu) &&
+                                   std::isfinite(su);
 
             auto segment = [&](int k) {
                 Segment g;
@@ -150,50 +167,66 @@ void CHECK_BOUNDARY_REACH(View2<const double> xy_col, View2<const double> xy_nod
                 return g;
             };
 
-            // The growth segment of the third test, and its box widened by
-            // tol: an element whose box lies outside it can neither cross nor
-            // touch the segment. The candidates are gathered in the pass of
-            // the first test, which reads every element anyway.
-            const bool third = d_max > 0.0;
-            const Point tip{xt, yt}, reach{xt + d_max * cu, yt + d_max * su};
-            const double lox = std::min(tip.x, reach.x) - tol, hix = std::max(tip.x, reach.x) + tol;
-            const double loy = std::min(tip.y, reach.y) - tol, hiy = std::max(tip.y, reach.y) + tol;
-            candidates.clear();
-
-            // First test, and the nearest element ahead (the later one on
-            // equal distances).
+            // First test, and the nearest element ahead: the one of least
+            // midpoint distance, the highest-numbered on equal distances (a
+            // scan in element order keeps the later one).
             double nearest_dist = 1e10;
             int nearest = 0;
-            for (int k = 1; k <= N; ++k) {
-                if (third && k != own[0] && k != own[static_cast<std::size_t>(ntipel)]) {
-                    const double ax = xy_node(1, nconn(1, k)), ay = xy_node(2, nconn(1, k));
-                    const double bx = xy_node(1, nconn(2, k)), by = xy_node(2, nconn(2, k));
-                    if (!((ax < lox && bx < lox) || (ax > hix && bx > hix) || (ay < loy && by < loy) ||
-                          (ay > hiy && by > hiy)))
-                        candidates.push_back(k);
-                }
-                if (std::find(own.begin(), own.end(), k) != own.end()) continue;
+            int stopped_by = 0;
+            auto first_test = [&](int k) {
+                if (std::find(own.begin(), own.end(), k) != own.end()) return;
                 const Segment g = segment(k);
                 const double J = std::sqrt((xy_col(1, k) - xt) * (xy_col(1, k) - xt) +
                                            (xy_col(2, k) - yt) * (xy_col(2, k) - yt));
-                if (!ahead_of_tip(g, cu, su)) continue;
-                if (nearest_dist >= J) nearest = k;
-                if (d_max >= J && straddles_growth_line(g, cu, su)) tip_ele(j, 1) = 0;
-                nearest_dist = std::min(nearest_dist, J);
+                if (!ahead_of_tip(g, cu, su)) return;
+                if (J < nearest_dist || (J == nearest_dist && k > nearest)) {
+                    nearest = k;
+                    nearest_dist = J;
+                }
+                if (d_max >= J && straddles_growth_line(g, cu, su)) stopped_by |= 1;
+            };
+            if (near_only) {
+                grid->outwards(xt, yt, first_test, [&] { return std::max(nearest_dist, d_max); });
+            } else {
+                for (int k = 1; k <= N; ++k) first_test(k);
             }
 
             // Second test: the hit point of the growth line on the nearest
             // element's line.
-            if (nearest != 0 && hits_nearest_element(segment(nearest), xt, yt, cu, su, d_max)) tip_ele(j, 1) = 0;
+            if (nearest != 0 && hits_nearest_element(segment(nearest), xt, yt, cu, su, d_max)) stopped_by |= 2;
+            if (trace) {
+                trace->nearest[static_cast<std::size_t>(j - 1)] = nearest;
+                trace->stopped_by[static_cast<std::size_t>(j - 1)] = stopped_by;
+            }
+            if (stopped_by != 0) tip_ele(j, 1) = 0;
 
             // Third test: the growth segment against every element but the
-            // two that end at the tip (the candidates near it). A reach of
-            // zero or less grows nothing forward.
-            for (const int k : candidates) {
-                if (tip_ele(j, 1) == 0) break;
+            // two that end at the tip, of those whose box comes within tol of
+            // the segment's box. A reach of zero or less grows nothing forward.
+            if (tip_ele(j, 1) == 0 || !(d_max > 0.0)) continue;
+            const Point tip{xt, yt}, reach{xt + d_max * cu, yt + d_max * su};
+            const double lox = std::min(tip.x, reach.x) - tol, hix = std::max(tip.x, reach.x) + tol;
+            const double loy = std::min(tip.y, reach.y) - tol, hiy = std::max(tip.y, reach.y) + tol;
+            auto third_test = [&](int k) {
+                if (tip_ele(j, 1) == 0 || k == own[0] || k == own[static_cast<std::size_t>(ntipel)]) return;
                 const Point a{xy_node(1, nconn(1, k)), xy_node(2, nconn(1, k))};
                 const Point b{xy_node(1, nconn(2, k)), xy_node(2, nconn(2, k))};
-                if (segments_meet(tip, reach, a, b, tol)) tip_ele(j, 1) = 0;
+                if ((a.x < lox && b.x < lox) || (a.x > hix && b.x > hix) || (a.y < loy && b.y < loy) ||
+                    (a.y > hiy && b.y > hiy))
+                    return;
+                if (segments_meet(tip, reach, a, b, tol)) {
+                    tip_ele(j, 1) = 0;
+                    if (trace) trace->stopped_by[static_cast<std::size_t>(j - 1)] |= 4;
+                }
+            };
+            if (near_only) {
+                // A cell holds no element reaching further than a cell side
+                // from its collocation point.
+                const double w = grid->cell_side();
+                for (const int k : grid->loose()) third_test(k);
+                grid->box(lox - w, hix + w, loy - w, hiy + w, third_test);
+            } else {
+                for (int k = 1; k <= N; ++k) third_test(k);
             }
         }
 
@@ -203,6 +236,14 @@ void CHECK_BOUNDARY_REACH(View2<const double> xy_col, View2<const double> xy_nod
 
     if (ncracktipnew > ncracktip)
         write_log(LogTo::console_then_file, free_text(" ERROR: ncracktipnew is larger than ncracktip."));
+}
+
+void CHECK_BOUNDARY_REACH(View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
+                          View2<int> tip_ele, View1<const double> da_tip, View1<const double> theta_tip, int N,
+                          int ncracktip, int ntipel, int& ncracktipnew)
+{
+    check_boundary_reach_by(ReachSearch::element_grid, xy_col, xy_node, nconn, tip_ele, da_tip, theta_tip, N,
+                            ncracktip, ntipel, ncracktipnew);
 }
 
 }  // namespace crackbem

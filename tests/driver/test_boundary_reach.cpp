@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,14 @@ struct ReachModel : test::ModelBuilder {
 };
 
 struct ReachResult {
+    ReachTrace trace;
     std::vector<bool> stopped;
     int ncracktipnew = -1;
     std::string console, log;
 };
 
-ReachResult check(const ReachModel& m, const std::vector<double>& da, const std::vector<double>& theta)
+ReachResult check(const ReachModel& m, const std::vector<double>& da, const std::vector<double>& theta,
+                  ReachSearch search = ReachSearch::element_grid, bool traced = false)
 {
     const int N = static_cast<int>(m.elements.size());
     const int nt = static_cast<int>(m.rows.size());
@@ -67,7 +70,12 @@ ReachResult check(const ReachModel& m, const std::vector<double>& da, const std:
     }
     test::CapturedRun run;
     ReachResult r;
-    CHECK_BOUNDARY_REACH(xy_col, xy_node, nconn, tip_ele, da_tip, theta_tip, N, nt, 3, r.ncracktipnew);
+    if (search == ReachSearch::element_grid && !traced) {
+        CHECK_BOUNDARY_REACH(xy_col, xy_node, nconn, tip_ele, da_tip, theta_tip, N, nt, 3, r.ncracktipnew);
+    } else {
+        check_boundary_reach_by(search, xy_col, xy_node, nconn, tip_ele, da_tip, theta_tip, N, nt, 3, r.ncracktipnew,
+                                &r.trace);
+    }
     for (int j = 1; j <= nt; ++j) {
         r.stopped.push_back(tip_ele(j, 1) == 0);
         for (int c = 2; c <= 6; ++c) EXPECT_EQ(tip_ele(j, c), m.rows[j - 1][c - 1]) << "row " << j;
@@ -97,11 +105,14 @@ TEST_P(BoundaryReach, SingleTipAtTheOrigin)
     ReachModel m;
     m.crack({0.0, 0.0}, c.crack_dir);
     for (const Seg& s : c.boundary) m.add(s);
-    const ReachResult r = check(m, {c.d_max}, {c.theta});
-    EXPECT_EQ(r.stopped[0], c.stopped);
-    EXPECT_EQ(r.ncracktipnew, c.stopped ? 0 : 1);
-    EXPECT_EQ(r.console, "");
-    EXPECT_EQ(r.log, "");
+    for (const ReachSearch search : {ReachSearch::element_grid, ReachSearch::every_element}) {
+        SCOPED_TRACE(search == ReachSearch::element_grid ? "element grid" : "every element");
+        const ReachResult r = check(m, {c.d_max}, {c.theta}, search);
+        EXPECT_EQ(r.stopped[0], c.stopped);
+        EXPECT_EQ(r.ncracktipnew, c.stopped ? 0 : 1);
+        EXPECT_EQ(r.console, "");
+        EXPECT_EQ(r.log, "");
+    }
 }
 
 // The tip grows along +x (crack along +x, no kink) unless stated; the edge
@@ -251,6 +262,129 @@ TEST(BoundaryReachTips, NoTipsAndNegativeCount)
         // The text item itself begins with a blank.
         EXPECT_EQ(run.console(), "  ERROR: ncracktipnew is larger than ncracktip.\n");
         EXPECT_EQ(run.log(), "  ERROR: ncracktipnew is larger than ncracktip.\n");
+    }
+}
+
+}  // namespace
+}  // namespace crackbem
+
+namespace crackbem {
+namespace {
+
+// Random models against the scan of every element: cracks of random place
+// and direction among short random elements, a few elements much longer than
+// the rest, slits of two coincident faces, and models whose elements all lie
+// on one line or at one point (a grid of one row or one cell). The grid must
+// stop exactly the tips the full scan stops.
+struct RandomReachModel {
+    const char* name;
+    int cracks, short_elements, long_elements;
+    double side;        // of the square the model lies in
+    bool on_one_line;   // every node on y = 0
+    double d_max_top;   // increments drawn from (-d_max_top/10, d_max_top]
+    bool both_outcomes;  // enough tips stop and enough grow
+    bool rim_tips = false;  // tips on the rim of the square, growing inwards
+};
+
+void PrintTo(const RandomReachModel& c, std::ostream* os) { *os << c.name; }
+
+class ReachSearches : public ::testing::TestWithParam<RandomReachModel> {};
+
+TEST_P(ReachSearches, TheGridStopsExactlyTheTipsTheFullScanStops)
+{
+    const RandomReachModel& c = GetParam();
+    std::mt19937_64 rng(20261226);
+    auto uniform = [&](double lo, double hi) {
+        return lo + (hi - lo) * static_cast<double>(rng() >> 11) * 0x1.0p-53;
+    };
+    auto place = [&] { return Point{uniform(0.0, c.side), c.on_one_line ? 0.0 : uniform(0.0, c.side)}; };
+    int stopped = 0, growing = 0, by_first_two = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        ReachModel m;
+        for (int k = 0; k < c.cracks; ++k) {
+            if (c.rim_tips) {
+                // On one of the four sides, pointing at the centre.
+                const double t = uniform(0.0, c.side);
+                const Point p = k % 4 == 0 ? Point{0.0, t} : k % 4 == 1 ? Point{c.side, t}
+                              : k % 4 == 2 ? Point{t, 0.0} : Point{t, c.side};
+                const double a = std::atan2(0.5 * c.side - p[1], 0.5 * c.side - p[0]);
+                m.crack(p, {std::cos(a), std::sin(a)});
+                continue;
+            }
+            const double a = c.on_one_line ? (k % 2 ? 0.0 : kPi) : uniform(-kPi, kPi);
+            m.crack(place(), {std::cos(a), std::sin(a)});
+        }
+        for (int k = 0; k < c.short_elements; ++k) {
+            const Point p = place();
+            const double a = c.on_one_line ? 0.0 : uniform(-kPi, kPi), l = uniform(0.05, 0.3);
+            const Seg s{p, Point{p[0] + l * std::cos(a), p[1] + l * std::sin(a)}};
+            m.add(s);
+            if (k % 7 == 0) m.add({s[1], s[0]});  // a slit
+        }
+        for (int k = 0; k < c.long_elements; ++k) m.add({place(), place()});
+        std::vector<double> da, theta;
+        for (int k = 0; k < c.cracks; ++k) {
+            da.push_back(uniform(-0.1 * c.d_max_top, c.d_max_top));
+            theta.push_back(c.on_one_line ? 0.0 : uniform(-1.3, 1.3));
+        }
+        const ReachResult grid = check(m, da, theta, ReachSearch::element_grid, true);
+        const ReachResult scan = check(m, da, theta, ReachSearch::every_element);
+        ASSERT_EQ(grid.stopped, scan.stopped) << "trial " << trial;
+        // The same nearest element and the same tests stopping each tip.
+        ASSERT_EQ(grid.trace.nearest, scan.trace.nearest) << "trial " << trial;
+        ASSERT_EQ(grid.trace.stopped_by, scan.trace.stopped_by) << "trial " << trial;
+        EXPECT_EQ(grid.ncracktipnew, scan.ncracktipnew);
+        for (const bool s : scan.stopped) ++(s ? stopped : growing);
+        for (const int b : scan.trace.stopped_by) by_first_two += (b & 3) != 0;
+    }
+    // Both outcomes occur often enough for the comparison to mean something
+    // (in the crowded degenerate models nearly every tip stops).
+    EXPECT_GT(by_first_two, 5);
+    if (c.both_outcomes) {
+        EXPECT_GT(stopped, 10);
+        EXPECT_GT(growing, 10);
+    } else {
+        EXPECT_GT(stopped, 10);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, ReachSearches,
+    ::testing::Values(RandomReachModel{"SparseCracksShortReach", 40, 300, 0, 30.0, false, 0.5, true},
+                      RandomReachModel{"DenseCracksLongReach", 60, 200, 0, 6.0, false, 2.0, true},
+                      RandomReachModel{"LongElementsAcross", 30, 150, 12, 10.0, false, 1.0, true},
+                      RandomReachModel{"FarReachOverTheWholeModel", 20, 100, 3, 5.0, false, 20.0, true},
+                      RandomReachModel{"EverythingOnOneLine", 10, 60, 0, 20.0, true, 2.0, false},
+                      RandomReachModel{"EverythingAtOnePoint", 6, 0, 0, 0.0, false, 0.3, false},
+                      RandomReachModel{"TipsOnTheRimGrowingInwards", 24, 60, 0, 40.0, false, 8.0, true, true}),
+    [](const ::testing::TestParamInfo<RandomReachModel>& info) { return std::string(info.param.name); });
+
+TEST(ReachSearches, EqualDistancesKeepTheHighestNumberWhateverTheOrderOfTheCells)
+{
+    // Pairs of elements mirrored about the growth line of a tip at the
+    // origin (growing along +x) lie at exactly equal midpoint distances, in
+    // cells on either side of it; the lower one has the higher number in
+    // some pairs, the upper one in others. Many small elements behind the
+    // tip make cells smaller than the pairs' distance from the growth line.
+    ReachModel m;
+    m.crack({0.0, 0.0}, kPlusX);
+    for (int k = 1; k <= 12; ++k) {
+        const double x = 0.2 * k, y = 0.15 + 0.05 * k;
+        const Seg upper{Point{x, y}, Point{x + 0.1, y + 0.05}}, lower{Point{x, -y}, Point{x + 0.1, -y - 0.05}};
+        m.add(k % 2 ? upper : lower);
+        m.add(k % 2 ? lower : upper);
+    }
+    for (int k = 0; k < 2000; ++k) {
+        const Point p{-4.0 + 0.07 * (k % 50), -2.0 + 0.1 * (k / 50)};
+        m.add({p, Point{p[0] + 0.01, p[1]}});
+    }
+    for (const int first_pair : {1, 2}) {
+        ReachModel mm = m;
+        for (int k = 1; k < first_pair; ++k) mm.elements.erase(mm.elements.begin() + 6, mm.elements.begin() + 8);
+        const ReachResult grid = check(mm, {0.1}, {0.0}, ReachSearch::element_grid, true);
+        const ReachResult scan = check(mm, {0.1}, {0.0}, ReachSearch::every_element);
+        EXPECT_EQ(grid.trace.nearest, scan.trace.nearest) << "pairs from " << first_pair;
+        EXPECT_EQ(scan.trace.nearest[0], 8) << "the later of the nearest pair";
     }
 }
 
