@@ -14,6 +14,7 @@ void add_displacement_constant(double mu, double nu, View1<const double> x, View
     double force[2] = {0.0, 0.0};  // sum of L_j t_j over the traction unknowns
     for (int i = 1; i <= N; ++i) {
         const int e = elem_perm(i);
+        if (bc(1, 1, e) != 1.0 && bc(2, 1, e) != 1.0) continue;  // no traction unknown
         const double L = element_length(xy_node, nconn, e);
         for (int k = 1; k <= 2; ++k)
             if (bc(k, 1, e) == 1.0) force[k - 1] += L * x(2 * i - 2 + k);
