@@ -3,11 +3,12 @@
 // with z = (sx, sy, txy, dux/dx, dux/dy, duy/dx, duy/dy).
 #include "bem/boundary_stresses.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <unordered_map>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "common/lapack.hpp"
@@ -16,19 +17,12 @@ namespace crackbem {
 
 namespace {
 
-// Exact coordinates of a node as a hash key. Equality of keys is the
+// Exact coordinates of a node as a key. Equality of keys is the
 // floating-point equality of both coordinates: -0.0 is stored as +0.0, and
 // a NaN coordinate, equal to nothing, never becomes a key.
 struct NodeKey {
     std::uint64_t x, y;
-    bool operator==(const NodeKey&) const = default;
-};
-
-struct NodeKeyHash {
-    std::size_t operator()(const NodeKey& k) const
-    {
-        return std::hash<std::uint64_t>()(k.x) ^ (std::hash<std::uint64_t>()(k.y) * 0x9E3779B97F4A7C15ULL);
-    }
+    auto operator<=>(const NodeKey&) const = default;
 };
 
 std::uint64_t bits_of(double v)
@@ -56,21 +50,50 @@ const double kContinuesFace = std::cos(40.0 * 3.141592653589793 / 180.0);
 
 // The elements with one of their ends (first or second node) at a node, by
 // node number and by exact coordinates, in element order.
-struct EndIndex {
-    std::unordered_map<int, std::vector<int>> by_node;
-    std::unordered_map<NodeKey, std::vector<int>, NodeKeyHash> by_point;
-
+class EndIndex {
+public:
     EndIndex(int N, View2<const double> xy_node, View2<const int> nconn, int end)
     {
-        by_node.reserve(static_cast<std::size_t>(N));
-        by_point.reserve(static_cast<std::size_t>(N));
+        int top = 0;
+        for (int l = 1; l <= N; ++l) top = std::max(top, nconn(end, l));
+        node_start_.assign(static_cast<std::size_t>(top) + 2, 0);
+        for (int l = 1; l <= N; ++l)
+            if (nconn(end, l) >= 1) ++node_start_[static_cast<std::size_t>(nconn(end, l)) + 1];
+        for (std::size_t c = 1; c < node_start_.size(); ++c) node_start_[c] += node_start_[c - 1];
+        node_items_.resize(static_cast<std::size_t>(node_start_.back()));
+        std::vector<int> fill(node_start_.begin(), node_start_.end() - 1);
+        std::vector<std::pair<NodeKey, int>> points;
+        points.reserve(static_cast<std::size_t>(N));
         for (int l = 1; l <= N; ++l) {
             const int node = nconn(end, l);
-            by_node[node].push_back(l);
+            if (node >= 1) node_items_[static_cast<std::size_t>(fill[static_cast<std::size_t>(node)]++)] = l;
             NodeKey key;
-            if (make_key(xy_node(1, node), xy_node(2, node), key)) by_point[key].push_back(l);
+            if (make_key(xy_node(1, node), xy_node(2, node), key)) points.emplace_back(key, l);
+        }
+        std::sort(points.begin(), points.end());
+        for (const auto& [key, l] : points) {
+            point_keys_.push_back(key);
+            point_items_.push_back(l);
         }
     }
+
+    std::span<const int> at_node(int node) const
+    {
+        if (node < 1 || static_cast<std::size_t>(node) + 1 >= node_start_.size()) return {};
+        const auto n = static_cast<std::size_t>(node);
+        return {node_items_.data() + node_start_[n], node_items_.data() + node_start_[n + 1]};
+    }
+
+    std::span<const int> at_point(const NodeKey& key) const
+    {
+        const auto [lo, hi] = std::equal_range(point_keys_.begin(), point_keys_.end(), key);
+        return {point_items_.data() + (lo - point_keys_.begin()), point_items_.data() + (hi - point_keys_.begin())};
+    }
+
+private:
+    std::vector<int> node_start_, node_items_;  // node n: items [start[n], start[n+1])
+    std::vector<NodeKey> point_keys_;           // sorted, with their elements in element order
+    std::vector<int> point_items_;
 };
 
 struct Neighbour {
@@ -86,12 +109,11 @@ struct ElementGeometry {
 
 // Of the candidates, the one that turns least from element i (the later
 // one on equal turns); a candidate at i's own collocation point is none.
-Neighbour best_of(const std::vector<int>* candidates, int i, const ElementGeometry& g)
+Neighbour best_of(std::span<const int> candidates, int i, const ElementGeometry& g)
 {
     Neighbour best;
-    if (candidates == nullptr) return best;
     const auto ui = static_cast<std::size_t>(i);
-    for (const int l : *candidates) {
+    for (const int l : candidates) {
         const auto ul = static_cast<std::size_t>(l);
         if (l == i) continue;
         const double c = g.tx[ui] * g.tx[ul] + g.ty[ui] * g.ty[ul];
@@ -108,13 +130,11 @@ Neighbour best_of(const std::vector<int>* candidates, int i, const ElementGeomet
 Neighbour neighbour_at(int i, int node, const EndIndex& index, View2<const double> xy_node,
                        const ElementGeometry& g)
 {
-    const auto it = index.by_node.find(node);
-    const Neighbour by_node = best_of(it == index.by_node.end() ? nullptr : &it->second, i, g);
+    const Neighbour by_node = best_of(index.at_node(node), i, g);
     if (by_node.cos_turn >= kContinuesFace) return by_node;
     NodeKey key;
     if (!make_key(xy_node(1, node), xy_node(2, node), key)) return by_node;
-    const auto jt = index.by_point.find(key);
-    const Neighbour by_point = best_of(jt == index.by_point.end() ? nullptr : &jt->second, i, g);
+    const Neighbour by_point = best_of(index.at_point(key), i, g);
     return by_point.cos_turn > by_node.cos_turn ? by_point : by_node;
 }
 
