@@ -105,21 +105,28 @@ int main(int argc, char** argv)
         {"I20", [&](int i) { return fixed_integer(k[i], 20).size(); }},
         {"free real", [&](int i) { return free_real_item(x[i]).size(); }},
         {"free integer", [&](int i) { return free_integer_item(k[i]).size(); }},
+        // The rows as the result files build them: fields appended in place.
         {"table row (I6 + 7 E22.14)",
          [&](int i) {
              std::string row(1, ' ');
-             row += fixed_integer(k[i], 6);
-             for (int j = 0; j < 7; ++j) row += fixed_exponent(x[(i + j) % n], 22, 14);
+             append_fixed_integer(row, k[i], 6);
+             for (int j = 0; j < 7; ++j) append_fixed_exponent(row, x[(i + j) % n], 22, 14);
              return row.size();
          }},
         {"point row (7 E16.8)",
          [&](int i) {
              std::string row;
-             for (int j = 0; j < 7; ++j) row += fixed_exponent(x[(i + j) % n], 16, 8);
+             row.reserve(7 * 16);
+             for (int j = 0; j < 7; ++j) append_fixed_exponent(row, x[(i + j) % n], 16, 8);
              return row.size();
          }},
         {"segment row (2 I20)",
-         [&](int i) { return (fixed_integer(k[i], 20) + fixed_integer(k[(i + 1) % n], 20)).size(); }},
+         [&](int i) {
+             std::string row;
+             append_fixed_integer(row, k[i], 20);
+             append_fixed_integer(row, k[(i + 1) % n], 20);
+             return row.size();
+         }},
     };
 
     std::printf("%d values per kind, median of %d\n", n, repeats);

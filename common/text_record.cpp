@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -39,33 +40,69 @@ void put_non_finite(std::string& out, double value, int w)
     else put_right(out, s, w);
 }
 
-// A finite value rounded to `decimals` digits after the first significant
-// one: the significant digits and the decimal exponent of the first.
+// A finite value rounded to a number of significant digits: the digits
+// and the decimal exponent of the first.
 struct Scientific {
     char buf[kMaxSignificant + 16];
-    const char* digits = nullptr;  // the digits, without the point
-    int count = 0;                 // digits held (decimals + 1 at most)
+    char* digits = nullptr;        // the digits, without the point
+    int count = 0;                 // digits held
     int exponent = 0;
 };
 
-// |value| (which is not zero) in scientific form.
-void to_scientific(double value, int decimals, Scientific& s)
+// Reads d[.ddd]e+XX, written by to_chars at s.buf and ending at end.
+void read_scientific(char* end, Scientific& s)
 {
-    decimals = std::min(decimals, kMaxSignificant - 1);
-    const auto r =
-        std::to_chars(s.buf, s.buf + sizeof s.buf, std::fabs(value), std::chars_format::scientific, decimals);
-    // d[.ddd]e+XX: move the first digit onto the point.
     char* first = s.buf;
-    char* e = first + 1 + (decimals > 0 ? 1 + decimals : 0);
-    if (decimals > 0) {
+    char* e = std::find(first, end, 'e');
+    if (first[1] == '.') {  // move the first digit onto the point
         first[1] = first[0];
         ++first;
     }
     s.digits = first;
     s.count = static_cast<int>(e - first);
     int exponent = 0;
-    for (const char* c = e + 2; c < r.ptr; ++c) exponent = 10 * exponent + (*c - '0');
+    for (const char* c = e + 2; c < end; ++c) exponent = 10 * exponent + (*c - '0');
     s.exponent = e[1] == '-' ? -exponent : exponent;
+}
+
+// |value| (which is not zero) rounded to decimals + 1 significant digits.
+void to_scientific(double value, int decimals, Scientific& s)
+{
+    decimals = std::min(decimals, kMaxSignificant - 1);
+    const auto r =
+        std::to_chars(s.buf, s.buf + sizeof s.buf, std::fabs(value), std::chars_format::scientific, decimals);
+    read_scientific(r.ptr, s);
+}
+
+// |value| (a normal double) rounded to `count` significant digits, 1 to 15,
+// from its shortest round-trip digits S: about twice as fast as the exact
+// conversion, with the same result. S lies within half a unit in the last
+// place of the value, which is less than half a step of `count` digits for
+// a 53-bit significand, and no decimal shorter than S (a half-way point
+// between two `count`-digit decimals, say) lies between the value and S.
+// So S padded with zeros when it has at most `count` digits, else S rounded
+// at `count` digits; but when the digits past `count` are a single 5, S is
+// that half-way point, the value may lie on either side of it, and false
+// asks for the exact conversion.
+bool round_shortest(double value, int count, Scientific& s)
+{
+    const auto r = std::to_chars(s.buf, s.buf + sizeof s.buf, std::fabs(value), std::chars_format::scientific);
+    read_scientific(r.ptr, s);
+    if (s.count <= count) return true;
+    const char next = s.digits[count];
+    if (next == '5' && s.count == count + 1) return false;
+    s.count = count;
+    if (next < '5') return true;
+    char* digits = s.digits;
+    int i = count - 1;
+    for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
+    if (i >= 0) {
+        ++digits[i];
+    } else {  // 9...9 rounds up to 10...0
+        digits[0] = '1';
+        ++s.exponent;
+    }
+    return true;
 }
 
 void put_integer(std::string& out, long long value, int w, bool cut_to_asterisks)
@@ -189,7 +226,8 @@ void append_fixed_exponent(std::string& line, double value, int w, int d, char l
     int exponent = 0;
     int held = 0;  // digits of the conversion shown; zeros fill up to d
     if (value != 0.0) {
-        to_scientific(value, d > 0 ? d - 1 : 0, rounded);
+        if (d < 1 || d > 15 || std::fabs(value) < DBL_MIN || !round_shortest(value, d, rounded))
+            to_scientific(value, d > 0 ? d - 1 : 0, rounded);
         exponent = rounded.exponent + 1;
         held = std::min(rounded.count, d);
     }
@@ -215,13 +253,16 @@ void append_fixed_exponent(std::string& line, double value, int w, int d, char l
         put_asterisks(line, w);
         return;
     }
-    line.append(static_cast<std::size_t>(w - size), ' ');
-    if (negative) line += '-';
-    if (size > bare) line += '0';
-    line += '.';
-    line.append(rounded.digits, static_cast<std::size_t>(held));
-    line.append(static_cast<std::size_t>(d - held), '0');
-    line.append(exp_part, sizeof exp_part);
+    // The blanks first, then the field written over its end.
+    const std::size_t at = line.size();
+    line.append(static_cast<std::size_t>(w), ' ');
+    char* f = line.data() + at + (w - size);
+    if (negative) *f++ = '-';
+    if (size > bare) *f++ = '0';
+    *f++ = '.';
+    f = std::copy_n(rounded.digits, held, f);
+    f = std::fill_n(f, d - held, '0');
+    std::copy_n(exp_part, sizeof exp_part, f);
 }
 
 std::string fixed_exponent(double value, int w, int d, char letter)

@@ -214,7 +214,7 @@ std::vector<RealField> real_fields()
         // Narrow fields (leading zero dropped, asterisks), no digits, one
         // digit, and more digits than a double holds.
         exponent_field(20, 14), exponent_field(19, 14), exponent_field(7, 2), exponent_field(6, 2),
-        exponent_field(9, 0), exponent_field(5, 0), exponent_field(12, 1), exponent_field(30, 17),
+        exponent_field(9, 0), exponent_field(5, 0), exponent_field(12, 1), exponent_field(21, 15), exponent_field(24, 16), exponent_field(30, 17),
         exponent_field(60, 50), point_field(4, 2), point_field(3, 2), point_field(6, 0), point_field(20, 10),
         point_field(40, 25), point_field(12, 6), point_field(340, 2), point_field(330, 20)};
 }
@@ -302,8 +302,8 @@ TEST_P(RealFieldVsPrintf, EdgeValues)
 }
 
 // Random bits (every exponent, subnormals, NaN now and then), exact binary
-// fractions with few bits, exact ties at the field's digits and
-// neighbours of powers of ten (carries into the next decade).
+// fractions with few bits, neighbours of powers of ten (carries into the
+// next decade), exact ties at the field's digits and their neighbours.
 TEST_P(RealFieldVsPrintf, SweepOverAllExponents)
 {
     Random gen(20261226 + GetParam());
@@ -312,7 +312,7 @@ TEST_P(RealFieldVsPrintf, SweepOverAllExponents)
     std::uniform_int_distribution<int> ulps(-3, 3);
     std::uniform_int_distribution<int> bits(1, 24);
     Compare compare(field());
-    constexpr int kValues = 1200;
+    constexpr int kValues = 1000;
     for (int i = 0; i < kValues; ++i) {
         const std::uint64_t raw = gen();
         double x;
@@ -329,10 +329,12 @@ TEST_P(RealFieldVsPrintf, SweepOverAllExponents)
         compare(raw & 2 ? -p : p);
         compare(p * (1.0 - 0.5e-3 * static_cast<double>(1 + (raw >> 60))));  // rounds up at few digits
 
-        const double half_way = field().tie(gen);
-        compare(raw & 4 ? -half_way : half_way);
+        const double half_way = (raw & 4 ? -1.0 : 1.0) * field().tie(gen);
+        compare(half_way);
+        compare(std::nextafter(half_way, 0.0));
+        compare(std::nextafter(half_way, 2.0 * half_way));
     }
-    EXPECT_EQ(compare.count(), 5 * kValues);
+    EXPECT_EQ(compare.count(), 7 * kValues);
     EXPECT_EQ(compare.failures(), 0);
 }
 
