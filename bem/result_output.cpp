@@ -20,7 +20,8 @@ const char* const kVariables = "VARIABLES = \"X\", \"Y\", \"u\", \"v\", \"sigma_
 std::string point_row(const double (&v)[7])
 {
     std::string line;
-    for (double x : v) line += fixed_exponent(x, 16, 8);
+    line.reserve(7 * 16);
+    for (double x : v) append_fixed_exponent(line, x, 16, 8);
     return line;
 }
 
@@ -29,6 +30,7 @@ Lines field_point_rows(int NF, View2<const double> xy_field, View2<const double>
                        View2<const double> s_field)
 {
     Lines rows;
+    rows.reserve(static_cast<std::size_t>(std::max(NF, 1)));
     for (int j = 1; j <= NF; ++j) {
         rows.push_back(point_row({xy_field(1, j), xy_field(2, j), u_field(1, j), u_field(2, j), s_field(1, j),
                                   s_field(4, j), s_field(3, j)}));
@@ -54,13 +56,15 @@ void write_boundary_table(int N, View2<const double> xy_col, View1<const double>
 {
     write_log(LogTo::file, FreeRecord());
     write_log(LogTo::file, Lines{" Boundary Solutions:", table_columns()});
+    Lines row(1);  // one line, written as each node's row is ready
+    std::string& line = row.front();
     for (int i = 1; i <= N; ++i) {
-        std::string row(1, ' ');
-        row += fixed_integer(i, 6);
+        line.assign(1, ' ');
+        append_fixed_integer(line, i, 6);
         for (double v : {xy_col(1, i), xy_col(2, i), x_sol(2LL * i - 1), x_sol(2LL * i), s_bound(1, i),
                          s_bound(2, i), s_bound(3, i)})
-            row += fixed_exponent(v, 22, 14);
-        write_log(LogTo::file, Lines{row});
+            append_fixed_exponent(line, v, 22, 14);
+        write_log(LogTo::file, row);
     }
 }
 
@@ -88,6 +92,7 @@ void write_boundary_zone(int N, int NF, View2<const double> xy_node, View2<const
                          .lines());
 
     Lines nodes;
+    nodes.reserve(static_cast<std::size_t>(std::max(N, 1)));
     for (int i = 1; i <= N; ++i) {
         nodes.push_back(point_row({xy_node(1, i), xy_node(2, i), x_sol(2LL * i - 1), x_sol(2LL * i), s_bound(1, i),
                                    s_bound(2, i), s_bound(3, i)}));
@@ -99,7 +104,12 @@ void write_boundary_zone(int N, int NF, View2<const double> xy_node, View2<const
     write_lines(plt, FreeRecord().lines());
 
     Lines segments;
-    for (int i = 1; i <= N; ++i) segments.push_back(fixed_integer(nconn(1, i), 20) + fixed_integer(nconn(2, i), 20));
+    segments.reserve(static_cast<std::size_t>(std::max(N, 1)));
+    for (int i = 1; i <= N; ++i) {
+        std::string& line = segments.emplace_back();
+        append_fixed_integer(line, nconn(1, i), 20);
+        append_fixed_integer(line, nconn(2, i), 20);
+    }
     if (segments.empty()) segments.emplace_back();
     write_lines(plt, segments);
 }

@@ -12,7 +12,11 @@
 // Fixed-format fields: integers right-justified in w columns, exponent
 // fields 0.ddd...E+ee (or D), fixed-point fields, text fields; a value too
 // wide for its field fills it with asterisks. A layout is written by
-// concatenating literals and fields into one line per set of values.
+// concatenating literals and fields into one line per set of values; the
+// append_ forms add a field to a line in place (for long tables).
+//
+// Numbers are converted exactly and rounded to nearest, ties to even, as C
+// printf does; field widths and digit counts are never negative.
 #pragma once
 
 #include <string>
@@ -38,7 +42,7 @@ public:
     const Lines& lines() const;
 
 private:
-    void place(const std::string& item);
+    void place(std::string_view item);
 
     Lines lines_{std::string()};
     bool last_was_number_ = false;
@@ -55,6 +59,7 @@ std::string free_real_item(double value);
 
 // Iw: right-justified integer; asterisks when it does not fit.
 std::string fixed_integer(long long value, int w);
+void append_fixed_integer(std::string& line, long long value, int w);
 
 // Ew.d (letter 'E') or Dw.d (letter 'D'): 0.ddd...E+ee right-justified. An
 // exponent beyond two digits drops the letter and takes three digits. The
@@ -62,6 +67,7 @@ std::string fixed_integer(long long value, int w);
 // NaN and infinities show right-justified as NaN, Infinity, -Infinity
 // (Inf, -Inf when narrower).
 std::string fixed_exponent(double value, int w, int d, char letter = 'E');
+void append_fixed_exponent(std::string& line, double value, int w, int d, char letter = 'E');
 
 // Fw.d: fixed point with d decimals, right-justified.
 std::string fixed_point(double value, int w, int d);

@@ -1,7 +1,8 @@
 #include "driver/propagation_plot.hpp"
 
-#include <fstream>
+#include <algorithm>
 
+#include "common/output_file.hpp"
 #include "common/run_end.hpp"
 #include "common/run_files.hpp"
 #include "common/run_log.hpp"
@@ -23,11 +24,18 @@ Lines geometry_block(int n, View2<const double> xy_node_new, View2<const int> nc
             .integer(n)
             .text("DATAPACKING=POINT, ZONETYPE=FELINESEG")
             .lines());
-    for (int i = 1; i <= n; ++i)
-        block.push_back(fixed_exponent(xy_node_new(1, i), 20, 8) + fixed_exponent(xy_node_new(2, i), 20, 8));
+    block.reserve(block.size() + 2 * static_cast<std::size_t>(std::max(n, 0)) + 1);
+    for (int i = 1; i <= n; ++i) {
+        std::string& line = block.emplace_back();
+        append_fixed_exponent(line, xy_node_new(1, i), 20, 8);
+        append_fixed_exponent(line, xy_node_new(2, i), 20, 8);
+    }
     add(FreeRecord().lines());
-    for (int i = 1; i <= n; ++i)
-        block.push_back(fixed_integer(nconn_new(1, i), 20) + fixed_integer(nconn_new(2, i), 20));
+    for (int i = 1; i <= n; ++i) {
+        std::string& line = block.emplace_back();
+        append_fixed_integer(line, nconn_new(1, i), 20);
+        append_fixed_integer(line, nconn_new(2, i), 20);
+    }
     return block;
 }
 
@@ -38,12 +46,13 @@ void write_propagation_files(int n, View2<const double> xy_node_new, View2<const
 
     // The final-geometry file holds only the latest block.
     {
-        std::ofstream final_plt(files.final_plt_path, std::ios::out | std::ios::trunc);
-        if (!final_plt) fail_run("cannot open " + files.final_plt_path);
-        TextOut out{&final_plt, files.final_plt_path};
+        OutputFile final_plt;
+        final_plt.create(files.final_plt_path);
+        if (!final_plt.stream) fail_run("cannot open " + files.final_plt_path);
+        TextOut out{&final_plt.stream, files.final_plt_path};
         write_lines(out, block);
-        final_plt.close();
-        if (!final_plt) fail_run("write to " + files.final_plt_path + " failed");
+        final_plt.stream.close();
+        if (!final_plt.stream) fail_run("write to " + files.final_plt_path + " failed");
     }
 
     write_lines(files.animation_plt, block);

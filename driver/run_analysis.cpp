@@ -1,12 +1,12 @@
 #include "driver/run_analysis.hpp"
 
 #include <climits>
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "bem/cbem_solve.hpp"
 #include "common/model.hpp"
+#include "common/output_file.hpp"
 #include "common/parallel_runtime.hpp"
 #include "common/record_reader.hpp"
 #include "common/run_end.hpp"
@@ -34,10 +34,10 @@ namespace {
 struct OpenFiles {
     RecordReader input_fmm{"input.fmm"};
     RecordReader input_dat{"input.dat"};
-    std::ofstream output_dat;
-    std::ofstream field_plt;
-    std::ofstream final_plt;
-    std::ofstream animation_plt;
+    OutputFile output_dat;
+    OutputFile field_plt;
+    OutputFile final_plt;
+    OutputFile animation_plt;
 };
 
 // An input file that is missing or cannot be read ends the run before any
@@ -52,10 +52,10 @@ void open_input(RecordReader& reader, const char* name)
     stop_run(kFailureStatus);
 }
 
-void create_output(std::ofstream& out, const char* name)
+void create_output(OutputFile& out, const char* name)
 {
-    out.open(name, std::ios::out | std::ios::trunc);
-    if (!out) fail_run(std::string("cannot create ") + name);
+    out.create(name);
+    if (!out.stream) fail_run(std::string("cannot create ") + name);
 }
 
 void open_run_files(OpenFiles& files)
@@ -66,15 +66,15 @@ void open_run_files(OpenFiles& files)
     f.input_fmm = &files.input_fmm;
     f.input_dat = &files.input_dat;
     create_output(files.output_dat, "output.dat");
-    f.log.stream = &files.output_dat;
+    f.log.stream = &files.output_dat.stream;
     create_output(files.field_plt, "output_field.plt");
-    f.field_plt.stream = &files.field_plt;
+    f.field_plt.stream = &files.field_plt.stream;
     // Created now; rewritten from its beginning by every growth step.
     create_output(files.final_plt, "output_propagation_final.plt");
-    files.final_plt.close();
+    files.final_plt.stream.close();
     f.final_plt_path = "output_propagation_final.plt";
     create_output(files.animation_plt, "output_propagation_animation.plt");
-    f.animation_plt.stream = &files.animation_plt;
+    f.animation_plt.stream = &files.animation_plt.stream;
 }
 
 // Per-step arrays of the growing tips.

@@ -132,6 +132,29 @@ TEST(FixedFormat, FixedPointAndAsterisks)
     EXPECT_EQ(fixed_point(10000000.0, 10, 2), "**********");
 }
 
+TEST(FixedFormat, ExactTiesRoundToEven)
+{
+    EXPECT_EQ(fixed_point(0.125, 10, 2), "      0.12");
+    EXPECT_EQ(fixed_point(0.375, 10, 2), "      0.38");
+    EXPECT_EQ(fixed_point(-2.5, 4, 0), "  -2");
+    EXPECT_EQ(fixed_exponent(0.125, 8, 2), "0.12E+00");
+    EXPECT_EQ(fixed_exponent(-0.375, 9, 2), "-0.38E+00");
+    EXPECT_EQ(fixed_exponent(2.5, 8, 1), " 0.2E+01");
+}
+
+TEST(FixedFormat, ExponentFieldsAtTheEdgesOfTheDoubles)
+{
+    // Rounding up into a three-digit exponent.
+    EXPECT_EQ(fixed_exponent(9.9999999e99, 12, 4), "  0.1000+101");
+    EXPECT_EQ(fixed_exponent(9.99995e97, 12, 4), "  0.1000E+99");
+    EXPECT_EQ(fixed_exponent(9.99995e98, 12, 4), "  0.1000+100");
+    EXPECT_EQ(fixed_exponent(std::numeric_limits<double>::max(), 22, 14), "  0.17976931348623+309");
+    EXPECT_EQ(fixed_exponent(std::numeric_limits<double>::denorm_min(), 22, 14), "  0.49406564584125-323");
+    EXPECT_EQ(fixed_exponent(-0.0, 16, 8), " -0.00000000E+00");
+    EXPECT_EQ(free_real_item(-0.0), " -0.000000000000000E+000");
+    EXPECT_EQ(free_real_item(std::numeric_limits<double>::max()), "  1.797693134862316E+308");
+}
+
 TEST(FixedFormat, IntegerAndText)
 {
     EXPECT_EQ(fixed_integer(22, 12), "          22");
