@@ -1,8 +1,7 @@
 #include "common/record_reader.hpp"
 
-#include <charconv>
 #include <cerrno>
-#include <climits>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
