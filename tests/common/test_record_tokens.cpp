@@ -10,13 +10,35 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <regex>
+#include <regex.h>
 #include <string>
 
 #include "common/record_reader.hpp"
 
 namespace crackbem {
 namespace {
+
+// A token form as a POSIX extended regular expression; a string with a NUL
+// byte matches none of the forms.
+class Form {
+public:
+    explicit Form(const char* pattern) { ok_ = regcomp(&re_, pattern, REG_EXTENDED | REG_NOSUB) == 0; }
+    ~Form()
+    {
+        if (ok_) regfree(&re_);
+    }
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+    bool matches(const std::string& s) const
+    {
+        EXPECT_TRUE(ok_);
+        return ok_ && s.find('\0') == std::string::npos && regexec(&re_, s.c_str(), 0, nullptr, 0) == 0;
+    }
+
+private:
+    regex_t re_;
+    bool ok_ = false;
+};
 
 struct RealOracle {
     RealToken kind;
@@ -25,8 +47,8 @@ struct RealOracle {
 
 RealOracle real_oracle(const std::string& token)
 {
-    static const std::regex form(R"([+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([EeDd][+-]?[0-9]+)?)");
-    if (!std::regex_match(token, form)) return {RealToken::bad_form, 0.0};
+    static const Form form(R"(^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([EeDd][+-]?[0-9]+)?$)");
+    if (!form.matches(token)) return {RealToken::bad_form, 0.0};
     std::string s = token;
     for (char& c : s)
         if (c == 'D' || c == 'd') c = 'E';
@@ -160,8 +182,8 @@ TEST(RealTokens, RandomSweepConvertsAsStrtod)
 // within the range of int.
 void expect_integer_as_oracle(const std::string& token)
 {
-    static const std::regex form(R"([+-]?[0-9]+)");
-    bool want_ok = std::regex_match(token, form);
+    static const Form form("^[+-]?[0-9]+$");
+    bool want_ok = form.matches(token);
     long long want = 0;
     if (want_ok) {
         errno = 0;
