@@ -39,7 +39,8 @@ inline constexpr std::size_t kReadBlockSize = 1 << 16;
 
 // Name of a record in messages: a text such as "size record", or the number
 // of a record in its block ("node record 7"), put into words only when a
-// message needs it.
+// message needs it. It refers to the text it is given, which outlives it
+// as the argument of a call does.
 class RecordName {
 public:
     RecordName(const char* name) : name_(name) {}

@@ -32,8 +32,8 @@ void read_crack_tip_block(int ncracktip, int N, View2<int> tip_ele)
     in.skip_line("crack-tip block header");
     for (int i = 1; i <= ncracktip; ++i) {
         int tip_number = 0;
-        in.read(RecordName("crack-tip", i), {tip_number, tip_ele(i, 1), tip_ele(i, 2), tip_ele(i, 3), tip_ele(i, 4), tip_ele(i, 5),
-                         tip_ele(i, 6)});
+        in.read(RecordName("crack-tip", i),
+                {tip_number, tip_ele(i, 1), tip_ele(i, 2), tip_ele(i, 3), tip_ele(i, 4), tip_ele(i, 5), tip_ele(i, 6)});
     }
     // The tip rows index the element arrays: refuse numbers outside 1..N.
     for (int i = 1; i <= ncracktip; ++i) {

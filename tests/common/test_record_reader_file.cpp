@@ -117,7 +117,8 @@ const FileCase kFileCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, ReaderSources, ::testing::Combine(::testing::ValuesIn(kFileCases), ::testing::Values(Source::stream, Source::file)),
+    Texts, ReaderSources,
+    ::testing::Combine(::testing::ValuesIn(kFileCases), ::testing::Values(Source::stream, Source::file)),
     [](const ::testing::TestParamInfo<std::tuple<FileCase, Source>>& i) {
         return std::string(std::get<0>(i.param).name) +
                (std::get<1>(i.param) == Source::file ? "_from_file" : "_from_stream");
