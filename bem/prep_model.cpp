@@ -3,7 +3,6 @@
 #include "bem/prep_model.hpp"
 
 #include <cmath>
-#include <string>
 
 #include "bem/check_model.hpp"
 #include "common/parallel_runtime.hpp"
@@ -17,8 +16,6 @@ namespace {
 // Models from this size on run the midpoint and normal loop in parallel.
 constexpr int kParallelPrepModel = 27;
 
-std::string record_name(const char* block, int i) { return std::string(block) + " record " + std::to_string(i); }
-
 // Node, element and (NF > 0) field-point blocks, each after its header line.
 // The numbers written in the file are read as integers and dropped.
 void read_model_blocks(int N, View2<double> xy_node, View2<int> nconn, View3<double> bc, int NF,
@@ -28,18 +25,18 @@ void read_model_blocks(int N, View2<double> xy_node, View2<int> nconn, View3<dou
     int number = 0;
 
     in.skip_line("node block header");
-    for (int i = 1; i <= N; ++i) in.read(record_name("node", i), {number, xy_node(1, i), xy_node(2, i)});
+    for (int i = 1; i <= N; ++i) in.read(RecordName("node", i), {number, xy_node(1, i), xy_node(2, i)});
 
     in.skip_line("element block header");
     for (int i = 1; i <= N; ++i) {
-        in.read(record_name("element", i),
+        in.read(RecordName("element", i),
                 {number, nconn(1, i), nconn(2, i), bc(1, 1, i), bc(2, 1, i), bc(1, 2, i), bc(2, 2, i)});
     }
 
     if (NF > 0) {
         in.skip_line("field-point block header");
         for (int j = 1; j <= NF; ++j)
-            in.read(record_name("field-point", j), {number, xy_field(1, j), xy_field(2, j)});
+            in.read(RecordName("field-point", j), {number, xy_field(1, j), xy_field(2, j)});
     }
 }
 

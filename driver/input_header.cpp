@@ -31,10 +31,9 @@ void read_crack_tip_block(int ncracktip, int N, View2<int> tip_ele)
     RecordReader& in = *run_files().input_dat;
     in.skip_line("crack-tip block header");
     for (int i = 1; i <= ncracktip; ++i) {
-        const std::string record = "crack-tip record " + std::to_string(i);
         int tip_number = 0;
-        in.read(record, {tip_number, tip_ele(i, 1), tip_ele(i, 2), tip_ele(i, 3), tip_ele(i, 4), tip_ele(i, 5),
-                         tip_ele(i, 6)});
+        in.read(RecordName("crack-tip", i),
+                {tip_number, tip_ele(i, 1), tip_ele(i, 2), tip_ele(i, 3), tip_ele(i, 4), tip_ele(i, 5), tip_ele(i, 6)});
     }
     // The tip rows index the element arrays: refuse numbers outside 1..N.
     for (int i = 1; i <= ncracktip; ++i) {
