@@ -20,6 +20,7 @@
 
 #include "bem/prep_model.hpp"
 #include "bench/bench_arguments.hpp"
+#include "bench/bench_timing.hpp"
 #include "bem/solver_run_state.hpp"
 #include "common/array.hpp"
 #include "common/model.hpp"
@@ -81,11 +82,6 @@ Plate crack_plate(int N_wanted)
     return m;
 }
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 void run(const Plate& m, int leaf)
 {
     const int N = m.N;
@@ -122,12 +118,12 @@ void run(const Plate& m, int leaf)
     std::vector<double> t;
     const double ref_length = reference_length(xmin, xmax, N, m.xy_node, m.nconn);
     for (int rep = 0; rep < 5; ++rep) {
-        const double t0 = now();
+        const double t0 = bench::seconds();
         APPLY_FMM_OPERATOR(kMu, kNu, View1<const double>(x.data(), 2 * N), View1<double>(y.data(), 2 * N), N,
                            m.xy_col, m.xy_node, m.nconn, m.dnorm, m.bc, m1, m2, l1, l2, xmax, xmin, ymax, ymin,
                            elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent, kTerms, kTerms,
                            ncell, num_levels, leaf, precond_work, leaf_list, 1.0, m.beta_ele, ref_length, lists);
-        t.push_back(now() - t0);
+        t.push_back(bench::seconds() - t0);
     }
     std::sort(t.begin(), t.end());
     std::printf("%7d %5d %7d %8d %6d %10.4f %9.2f\n", N, leaf, num_levels, ncell, leaf_list(1), t[2], 1e6 * t[2] / N);

@@ -30,6 +30,7 @@
 #include "bem/prep_model.hpp"
 #include "bem/solver_run_state.hpp"
 #include "bench/bench_arguments.hpp"
+#include "bench/bench_timing.hpp"
 #include "common/model.hpp"
 #include "common/record_reader.hpp"
 #include "common/run_files.hpp"
@@ -144,11 +145,6 @@ Model edge_cracked_plate(int N)
     return m;
 }
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 double peak_mib()
 {
     rusage u{};
@@ -230,12 +226,12 @@ double product_time(const ModelArrays& a, int N)
     for (double& v : x) v = u(gen);
     double best = 1e300;
     for (int rep = 0; rep < 3; ++rep) {
-        const double t0 = now();
+        const double t0 = bench::seconds();
         APPLY_FMM_OPERATOR(kMu, kNu, View1<const double>(x.data(), 2 * N), View1<double>(y.data(), 2 * N), N, xy_col,
                            a.xy_node, a.nconn, dnorm, a.bc, m1, m2, l1, l2, xmax, xmin, ymax, ymin, elem_perm,
                            cell_pos, level_start, cell_first, cell_count, cell_parent, kTerms, kTerms, ncellmx,
                            num_levels, kLeafElems, precond_work, leaf_list, 1.0, a.beta_ele, ref_length, lists);
-        best = std::min(best, now() - t0);
+        best = std::min(best, bench::seconds() - t0);
     }
     return best;
 }
@@ -244,9 +240,9 @@ void run_model(const Model& m, int dense_limit)
 {
     const int N = m.N();
     ModelArrays fast;
-    const double t0 = now();
+    const double t0 = bench::seconds();
     run_solver(true, m, fast);
-    const double t_fmm = now() - t0;
+    const double t_fmm = bench::seconds() - t0;
     const FmmGmresReport rep = last_fmm_gmres_report();
     const double mem_fmm = peak_mib();
     const double t_prod = product_time(fast, N);
@@ -254,9 +250,9 @@ void run_model(const Model& m, int dense_limit)
     std::string dense = "       -          -";
     if (N <= dense_limit) {
         ModelArrays conv;
-        const double t1 = now();
+        const double t1 = bench::seconds();
         run_solver(false, m, conv);
-        const double t_dense = now() - t1;
+        const double t_dense = bench::seconds() - t1;
         const std::vector<double> kf = tip_ki(m, fast), kc = tip_ki(m, conv);
         double kmax = 0.0, dmax = 0.0;
         for (size_t i = 0; i < kf.size(); ++i) kmax = std::max(kmax, std::fabs(kc[i]));

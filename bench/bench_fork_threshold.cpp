@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_arguments.hpp"
+#include "bench/bench_timing.hpp"
 #include "common/parallel_runtime.hpp"
 
 using namespace crackbem;
@@ -38,29 +39,18 @@ inline void item(int i, int reps)
     items[i] = x;
 }
 
-double seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Median time of the loop over all items, on `team` threads (1: serial).
 double loop_time(int reps, int repeats, bool fork)
 {
     std::vector<double> t;
     for (int r = 0; r < repeats; ++r) {
-        const double t0 = seconds();
+        const double t0 = bench::seconds();
         const int team = fork ? fork_team(1.0) : 1;
 #pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
         for (int i = 0; i < kItems; ++i) item(i, reps);
-        t.push_back(seconds() - t0);
+        t.push_back(bench::seconds() - t0);
     }
-    return median(t);
+    return bench::median(t);
 }
 
 }  // namespace

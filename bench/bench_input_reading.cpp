@@ -25,6 +25,7 @@
 
 #include "bem/prep_model.hpp"
 #include "bench/bench_arguments.hpp"
+#include "bench/bench_timing.hpp"
 #include "common/array.hpp"
 #include "common/record_reader.hpp"
 #include "common/run_files.hpp"
@@ -32,11 +33,6 @@
 using namespace crackbem;
 
 namespace {
-
-double seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // The two blocks of a polygon of N nodes on a slightly wavy circle; element
 // i runs from node i to node i + 1, with tractions given.
@@ -58,12 +54,6 @@ void write_model(const std::string& path, int N)
     }
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Seconds of one model preparation of step 0 that reads the file.
 double prepare_time(const std::string& path, int N)
 {
@@ -72,14 +62,14 @@ double prepare_time(const std::string& path, int N)
     Array3<double> bc("bc", 2, 2, N);
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     RecordReader reader("input.dat");
-    const double t0 = seconds();
+    const double t0 = bench::seconds();
     if (!reader.open(path)) {
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         std::exit(1);
     }
     run_files().input_dat = &reader;
     PREP_MODEL(N, xy_col, xy_node, nconn, bc, dnorm, 0, xy_field, xmin, xmax, ymin, ymax, 0);
-    const double t = seconds() - t0;
+    const double t = bench::seconds() - t0;
     run_files().input_dat = nullptr;
     if (!(xmax > xmin) || xy_node(1, N) == 0.0) {
         std::fprintf(stderr, "model of %d elements read wrongly\n", N);
@@ -116,7 +106,7 @@ int main(int argc, char** argv)
         const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
         std::vector<double> t;
         for (int r = 0; r < repeats; ++r) t.push_back(prepare_time(path, N));
-        const double med = median(t);
+        const double med = bench::median(t);
         std::printf("%8d %10.2f %10.4f %10.4f %12.0f %9.1f\n", N, mb, med, *std::min_element(t.begin(), t.end()),
                     (2.0 * N + 2.0) / med, mb / med);
         std::fflush(stdout);

@@ -20,22 +20,12 @@
 #include <vector>
 
 #include "bench/bench_arguments.hpp"
+#include "bench/bench_timing.hpp"
 #include "common/text_record.hpp"
 
 using namespace crackbem;
 
 namespace {
-
-double seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 std::vector<double> reals(int n)
 {
@@ -65,13 +55,13 @@ double time_per_item(int n, int repeats, const std::function<std::size_t(int)>& 
 {
     std::vector<double> t;
     for (int r = 0; r < repeats; ++r) {
-        const double t0 = seconds();
+        const double t0 = bench::seconds();
         std::size_t chars = 0;
         for (int i = 0; i < n; ++i) chars += one(i);
-        t.push_back(seconds() - t0);
+        t.push_back(bench::seconds() - t0);
         written += chars;
     }
-    return median(t) * 1e9 / n;
+    return bench::median(t) * 1e9 / n;
 }
 
 }  // namespace
