@@ -223,7 +223,6 @@ void check_boundary_reach_by(ReachSearch search, View2<const double> xy_col, Vie
                 // A cell holds no element reaching further than a cell side
                 // from its collocation point.
                 const double w = grid->cell_side();
-                for (const int k : grid->loose()) third_test(k);
                 grid->box(lox - w, hix + w, loy - w, hiy + w, third_test);
             } else {
                 for (int k = 1; k <= N; ++k) third_test(k);

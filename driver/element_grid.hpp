@@ -38,11 +38,12 @@ public:
             visit(items_[static_cast<std::size_t>(p)]);
     }
 
-    // The elements of the cells whose collocation points may lie in
-    // [xlo, xhi] x [ylo, yhi]; the loose elements are not among them.
+    // The loose elements, then those of the cells whose collocation points
+    // may lie in [xlo, xhi] x [ylo, yhi].
     template <class Visit>
     void box(double xlo, double xhi, double ylo, double yhi, Visit&& visit) const
     {
+        for (const int k : loose_) visit(k);
         const int i2 = column_of(xhi), j2 = row_of(yhi);
         for (int j = row_of(ylo); j <= j2; ++j)
             for (int i = column_of(xlo); i <= i2; ++i) cell(i, j, visit);

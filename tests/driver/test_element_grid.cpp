@@ -3,48 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/array.hpp"
 #include "driver/element_grid.hpp"
+#include "tests/support/segment_model.hpp"
 
 namespace crackbem {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-struct Elements {
-    Array2<double> xy_node, xy_col;
-    Array2<int> nconn;
-    int N = 0;
-};
-
-// Elements given by their end points; the collocation point is the midpoint.
-Elements make_elements(const std::vector<std::array<double, 4>>& ends)
-{
-    Elements e;
-    e.N = static_cast<int>(ends.size());
-    e.xy_node = Array2<double>("xy_node", 2, 2 * e.N);
-    e.xy_col = Array2<double>("xy_col", 2, e.N);
-    e.nconn = Array2<int>("nconn", 2, e.N);
-    for (int k = 1; k <= e.N; ++k) {
-        const auto& p = ends[static_cast<std::size_t>(k - 1)];
-        e.nconn(1, k) = 2 * k - 1;
-        e.nconn(2, k) = 2 * k;
-        e.xy_node(1, 2 * k - 1) = p[0];
-        e.xy_node(2, 2 * k - 1) = p[1];
-        e.xy_node(1, 2 * k) = p[2];
-        e.xy_node(2, 2 * k) = p[3];
-        e.xy_col(1, k) = 0.5 * (p[0] + p[2]);
-        e.xy_col(2, k) = 0.5 * (p[1] + p[3]);
-    }
-    return e;
-}
 
 struct GridCase {
     const char* name;
@@ -66,7 +41,7 @@ protected:
     std::mt19937_64 rng{1226};
     double uniform(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(rng() >> 11) * 0x1.0p-53; }
 
-    Elements random_elements(const GridCase& c)
+    test::SegmentModel random_elements(const GridCase& c)
     {
         std::vector<std::array<double, 4>> ends;
         auto element = [&](double x, double y, double length) {
@@ -85,7 +60,9 @@ protected:
         for (int k = 0; k < c.not_finite; ++k) ends.push_back(k % 2 ? std::array<double, 4>{nan, 0.0, 1.0, 1.0}
                                                                     : std::array<double, 4>{0.0, 0.0, inf, 1.0});
         std::shuffle(ends.begin(), ends.end(), rng);
-        return make_elements(ends);
+        std::vector<std::pair<Vec2, Vec2>> elements;
+        for (const auto& p : ends) elements.push_back({Vec2{p[0], p[1]}, Vec2{p[2], p[3]}});
+        return test::SegmentModel(elements, 1.0, 2.0);
     }
 
     // Query points inside the box, on and beyond its edges and corners.
@@ -95,7 +72,7 @@ protected:
         return {uniform(-0.5 * w, 1.5 * w), uniform(-0.5 * h, 1.5 * h)};
     }
 
-    Elements e;
+    test::SegmentModel e{0};
     std::optional<ElementGrid> grid;
 };
 
@@ -172,7 +149,6 @@ TEST_P(ElementGridSearch, ABoxWidenedByACellHoldsEveryElementThatComesIntoTheBox
                    std::min(ay, by) <= yhi;
         };
         std::vector<char> visited(static_cast<std::size_t>(e.N) + 1, 0);
-        for (const int k : grid->loose()) visited[static_cast<std::size_t>(k)] = 1;
         const double w = grid->cell_side();
         grid->box(xlo - w, xhi + w, ylo - w, yhi + w, [&](int k) { visited[static_cast<std::size_t>(k)] = 1; });
         for (int k = 1; k <= e.N; ++k) {
