@@ -18,7 +18,8 @@ void CHECK_BOUNDARY_REACH(View2<const double> xy_col, View2<const double> xy_nod
 enum class ReachSearch { element_grid, every_element };
 
 // What the tests found for each tip (row order): the nearest element ahead
-// (0 if none) and which tests stopped it (1 first, 2 second, 4 third).
+// (0 if none) and which tests stopped it (1 first, 2 second, 4 third, 8 the
+// growth segment of another active tip).
 struct ReachTrace {
     std::vector<int> nearest, stopped_by;
 };
