@@ -121,9 +121,10 @@ bool boxes_apart(const GrowthSegment& s, const GrowthSegment& t, double tol)
 
 // Marks the segments that cross, touch or run along another one of the
 // list, by the rule of the third test. Either all pairs are read, or the
-// segments are sorted on the left edge of their boxes and each is read
-// against those whose left edge lies within tol of its right edge; segments
-// with a box that is not a number are read against every other one.
+// segments are sorted on the lower edge of their boxes along the axis over
+// which the boxes spread the most, and each is read against those whose
+// lower edge lies within tol of its upper edge; segments with a box that is
+// not a number are read against every other one.
 std::vector<bool> meeting_segments(const std::vector<GrowthSegment>& segs, double tol, bool all_pairs)
 {
     const std::size_t n = segs.size();
@@ -143,11 +144,21 @@ std::vector<bool> meeting_segments(const std::vector<GrowthSegment>& segs, doubl
         const bool nan_box = std::isnan(s.lox) || std::isnan(s.hix) || std::isnan(s.loy) || std::isnan(s.hiy);
         (nan_box ? unordered : ordered).push_back(a);
     }
-    std::sort(ordered.begin(), ordered.end(), [&](std::size_t a, std::size_t b) { return segs[a].lox < segs[b].lox; });
+    double xmin = std::numeric_limits<double>::infinity(), xmax = -xmin, ymin = xmin, ymax = -xmin;
+    for (const std::size_t a : ordered) {
+        xmin = std::min(xmin, segs[a].lox);
+        xmax = std::max(xmax, segs[a].lox);
+        ymin = std::min(ymin, segs[a].loy);
+        ymax = std::max(ymax, segs[a].loy);
+    }
+    const bool along_y = ymax - ymin > xmax - xmin;
+    auto lo = [&](std::size_t a) { return along_y ? segs[a].loy : segs[a].lox; };
+    auto hi = [&](std::size_t a) { return along_y ? segs[a].hiy : segs[a].hix; };
+    std::sort(ordered.begin(), ordered.end(), [&](std::size_t a, std::size_t b) { return lo(a) < lo(b); });
     for (std::size_t p = 0; p < ordered.size(); ++p)
         for (std::size_t q = p + 1; q < ordered.size(); ++q) {
-            // Every later box starts further right.
-            if (segs[ordered[p]].hix < segs[ordered[q]].lox - tol) break;
+            // Every later box starts further along.
+            if (hi(ordered[p]) < lo(ordered[q]) - tol) break;
             test(ordered[p], ordered[q]);
         }
     for (std::size_t p = 0; p < unordered.size(); ++p)

@@ -448,7 +448,7 @@ bool closed_segments_intersect(Point p, Point q, Point a, Point b)
 TEST(ReachSearches, PairStopsAreThoseOfAnAllPairsSegmentTest)
 {
     // Many cracks with random tips, directions, kinks and increments in a
-    // square; the growth segments of the tips that the element tests leave
+    // square or a column; the growth segments of the tips that the element tests leave
     // active, formed here from each tip's position and direction, are tested
     // pair by pair. Their meeting pairs must be exactly the tips stopped by
     // the pair test, in both searches.
@@ -465,7 +465,8 @@ TEST(ReachSearches, PairStopsAreThoseOfAnAllPairsSegmentTest)
         const double side = trial % 3 == 0 ? 80.0 : 12.0;
         for (int k = 0; k < ntips; ++k) {
             const double a = uniform(-kPi, kPi);
-            tips.push_back({uniform(0.0, side), uniform(0.0, side)});
+            // Every third model a narrow column, whose boxes spread along y.
+            tips.push_back({uniform(0.0, trial % 3 == 1 ? 1.0 : side), uniform(0.0, side)});
             dirs.push_back({std::cos(a), std::sin(a)});
             m.crack(tips.back(), dirs.back());
             da.push_back(uniform(-0.2, 1.5));
