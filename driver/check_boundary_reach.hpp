@@ -1,4 +1,5 @@
-// Stops the tips whose growth would reach the boundary or another crack.
+// Stops the tips whose growth would reach the boundary, another crack or the
+// growth of another tip in the same step.
 #pragma once
 
 #include <vector>
