@@ -98,6 +98,75 @@ double contact_tolerance(View2<const double> xy_node, View2<const int> nconn, in
     return 1e-12 * size;
 }
 
+// The growth segment of a tip that is still active after the tests against
+// the elements, with its box.
+struct GrowthSegment {
+    int tip;
+    Point from, to;
+    double lox, hix, loy, hiy;
+};
+
+GrowthSegment growth_segment(int tip, Point from, Point to)
+{
+    return {tip, from, to, std::min(from.x, to.x), std::max(from.x, to.x), std::min(from.y, to.y),
+            std::max(from.y, to.y)};
+}
+
+// The boxes of the two segments lie more than tol apart, so the segments
+// cannot meet. A box with a value that is not a number is never apart.
+bool boxes_apart(const GrowthSegment& s, const GrowthSegment& t, double tol)
+{
+    return s.hix < t.lox - tol || t.hix < s.lox - tol || s.hiy < t.loy - tol || t.hiy < s.loy - tol;
+}
+
+// Marks the segments that cross, touch or run along another one of the
+// list, by the rule of the third test. Either all pairs are read, or the
+// segments are sorted on the lower edge of their boxes along the axis over
+// which the boxes spread the most, and each is read against those whose
+// lower edge lies within tol of its upper edge; segments with a box that is
+// not a number are read against every other one.
+std::vector<bool> meeting_segments(const std::vector<GrowthSegment>& segs, double tol, bool all_pairs)
+{
+    const std::size_t n = segs.size();
+    std::vector<bool> meets(n, false);
+    auto test = [&](std::size_t a, std::size_t b) {
+        if (boxes_apart(segs[a], segs[b], tol)) return;
+        if (segments_meet(segs[a].from, segs[a].to, segs[b].from, segs[b].to, tol)) meets[a] = meets[b] = true;
+    };
+    if (all_pairs) {
+        for (std::size_t a = 0; a < n; ++a)
+            for (std::size_t b = a + 1; b < n; ++b) test(a, b);
+        return meets;
+    }
+    std::vector<std::size_t> ordered, unordered;
+    for (std::size_t a = 0; a < n; ++a) {
+        const GrowthSegment& s = segs[a];
+        const bool nan_box = std::isnan(s.lox) || std::isnan(s.hix) || std::isnan(s.loy) || std::isnan(s.hiy);
+        (nan_box ? unordered : ordered).push_back(a);
+    }
+    double xmin = std::numeric_limits<double>::infinity(), xmax = -xmin, ymin = xmin, ymax = -xmin;
+    for (const std::size_t a : ordered) {
+        xmin = std::min(xmin, segs[a].lox);
+        xmax = std::max(xmax, segs[a].lox);
+        ymin = std::min(ymin, segs[a].loy);
+        ymax = std::max(ymax, segs[a].loy);
+    }
+    const bool along_y = ymax - ymin > xmax - xmin;
+    auto lo = [&](std::size_t a) { return along_y ? segs[a].loy : segs[a].lox; };
+    auto hi = [&](std::size_t a) { return along_y ? segs[a].hiy : segs[a].hix; };
+    std::sort(ordered.begin(), ordered.end(), [&](std::size_t a, std::size_t b) { return lo(a) < lo(b); });
+    for (std::size_t p = 0; p < ordered.size(); ++p)
+        for (std::size_t q = p + 1; q < ordered.size(); ++q) {
+            // Every later box starts further along.
+            if (hi(ordered[p]) < lo(ordered[q]) - tol) break;
+            test(ordered[p], ordered[q]);
+        }
+    for (std::size_t p = 0; p < unordered.size(); ++p)
+        for (std::size_t b = 0; b < n; ++b)
+            if (b != unordered[p]) test(unordered[p], b);
+    return meets;
+}
+
 }  // namespace
 
 // A tip stops when its growth segment, of the step's largest increment d_max,
@@ -107,6 +176,9 @@ double contact_tolerance(View2<const double> xy_node, View2<const int> nconn, in
 // d_max would cross, touch or run along any element but the tip's own two
 // tip elements (the nearest element ahead can hide another behind it from
 // the second test, and an element along the growth line is never hit).
+// Last, the growth segments of the tips still active are tested against one
+// another by the same rule: two that cross, touch or run along each other
+// stop both tips, since the new elements of the two would.
 //
 // The elements are read through a grid of their collocation points: the
 // first two tests read the cells out to the nearest element ahead and to
@@ -130,6 +202,7 @@ void check_boundary_reach_by(ReachSearch search, View2<const double> xy_col, Vie
         std::optional<ElementGrid> grid;
         if (use_grid) grid.emplace(xy_col, xy_node, nconn, N);
         std::vector<int> own(static_cast<std::size_t>(ncols));
+        std::vector<GrowthSegment> active;
         if (trace) {
             trace->nearest.assign(static_cast<std::size_t>(ncracktip), 0);
             trace->stopped_by.assign(static_cast<std::size_t>(ncracktip), 0);
@@ -227,6 +300,16 @@ void check_boundary_reach_by(ReachSearch search, View2<const double> xy_col, Vie
             } else {
                 for (int k = 1; k <= N; ++k) third_test(k);
             }
+            if (tip_ele(j, 1) != 0) active.push_back(growth_segment(j, tip, reach));
+        }
+
+        // The growth segments of the active tips against one another; both
+        // tips of a meeting pair stop.
+        const std::vector<bool> meets = meeting_segments(active, tol, !use_grid);
+        for (std::size_t a = 0; a < active.size(); ++a) {
+            if (!meets[a]) continue;
+            tip_ele(active[a].tip, 1) = 0;
+            if (trace) trace->stopped_by[static_cast<std::size_t>(active[a].tip - 1)] |= 8;
         }
 
         for (int j = 1; j <= ncracktip; ++j)

@@ -1,4 +1,5 @@
-// Stops the tips whose growth would reach the boundary or another crack.
+// Stops the tips whose growth would reach the boundary, another crack or the
+// growth of another tip in the same step.
 #pragma once
 
 #include <vector>
@@ -18,7 +19,8 @@ void CHECK_BOUNDARY_REACH(View2<const double> xy_col, View2<const double> xy_nod
 enum class ReachSearch { element_grid, every_element };
 
 // What the tests found for each tip (row order): the nearest element ahead
-// (0 if none) and which tests stopped it (1 first, 2 second, 4 third).
+// (0 if none) and which tests stopped it (1 first, 2 second, 4 third, 8 the
+// growth segment of another active tip).
 struct ReachTrace {
     std::vector<int> nearest, stopped_by;
 };

@@ -22,6 +22,7 @@
 #include "driver/run_log_lines.hpp"
 #include "driver/run_timer.hpp"
 #include "driver/tip_table.hpp"
+#include "driver/warn_short_new_elements.hpp"
 #include "fmm/check_fmm_settings.hpp"
 #include "fmm/fmm_solve.hpp"
 
@@ -225,6 +226,8 @@ void RUN_ANALYSIS()
 
         HOLD_DEGENERATE_TIPS(model.xy_col, model.xy_node, model.nconn, tips.tip_ele, tips.ki, tips.keff,
                              tips.da_tip, ncracktip, ntipel, h.dk_th, h.r_load, h.da_min);
+        WARN_SHORT_NEW_ELEMENTS(model.xy_node, model.nconn, tips.tip_ele, tips.ki, tips.keff, tips.da_tip,
+                                ncracktip, ntipel, h.dk_th, h.r_load, h.da_min);
         int nprop = 0;
         COUNT_PROP_TIPS(nprop, tips.ki, ncracktip, tips.keff, h.dk_th, h.r_load, tips.da_tip, h.da_min);
         GrowingTips g{

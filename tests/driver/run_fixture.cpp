@@ -33,9 +33,13 @@ bool RunOutcome::exists(const std::string& name) const
     return std::filesystem::exists(std::filesystem::path(dir) / name);
 }
 
-RunOutcome run_analysis(const std::string& name, const std::string& input_dat, const std::string& input_fmm,
-                        const std::function<void()>& prepare, const std::string& amplitude,
-                        const std::vector<std::string>& args, const std::string& terminate_step)
+namespace {
+
+// Runs the program exe in a fresh scratch directory that holds the given
+// input files; env is put before the command.
+RunOutcome run_program(const std::string& exe, const std::string& name, const std::string& input_dat,
+                       const std::string& input_fmm, const std::function<void()>& prepare, const std::string& env,
+                       const std::vector<std::string>& args)
 {
     namespace fs = std::filesystem;
     RunOutcome out;
@@ -56,10 +60,7 @@ RunOutcome run_analysis(const std::string& name, const std::string& input_dat, c
         prepare();
         fs::current_path(old);
     }
-    std::string command = "cd '" + dir.string() + "' && ";
-    if (!amplitude.empty()) command += "CRACKBEM_DOUBLE_AMPLITUDE=" + amplitude + " ";
-    if (!terminate_step.empty()) command += "CRACKBEM_DOUBLE_TERMINATE_STEP=" + terminate_step + " ";
-    command += "'" CRACKBEM_DOUBLE_EXE "'";
+    std::string command = "cd '" + dir.string() + "' && " + env + "'" + exe + "'";
     for (const std::string& a : args) command += " '" + a + "'";
     command += " >console.txt 2>error.txt";
     const int status = std::system(command.c_str());
@@ -68,6 +69,23 @@ RunOutcome run_analysis(const std::string& name, const std::string& input_dat, c
     out.error = read_lines(dir / "error.txt");
     out.output_dat = read_lines(dir / "output.dat");
     return out;
+}
+
+}  // namespace
+
+RunOutcome run_analysis(const std::string& name, const std::string& input_dat, const std::string& input_fmm,
+                        const std::function<void()>& prepare, const std::string& amplitude,
+                        const std::vector<std::string>& args, const std::string& terminate_step)
+{
+    std::string env;
+    if (!amplitude.empty()) env += "CRACKBEM_DOUBLE_AMPLITUDE=" + amplitude + " ";
+    if (!terminate_step.empty()) env += "CRACKBEM_DOUBLE_TERMINATE_STEP=" + terminate_step + " ";
+    return run_program(CRACKBEM_DOUBLE_EXE, name, input_dat, input_fmm, prepare, env, args);
+}
+
+RunOutcome run_crackbem(const std::string& name, const std::string& input_dat, const std::string& input_fmm)
+{
+    return run_program(CRACKBEM_EXE, name, input_dat, input_fmm, {}, "", {});
 }
 
 std::string PlateInput::text() const

@@ -32,6 +32,9 @@ RunOutcome run_analysis(const std::string& name, const std::string& input_dat, c
                         const std::function<void()>& prepare = {}, const std::string& amplitude = "",
                         const std::vector<std::string>& args = {}, const std::string& terminate_step = "");
 
+// The same with the program itself and its solvers.
+RunOutcome run_crackbem(const std::string& name, const std::string& input_dat, const std::string& input_fmm);
+
 // An 11-element plate 2 x 2 with an edge crack of length 1 along +x from
 // the middle of its left edge; three elements per crack face; one tip.
 // The placeholders {size}, {material}, {counts}, {increment} and {tips}

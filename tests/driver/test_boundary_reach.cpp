@@ -210,7 +210,8 @@ TEST(BoundaryReachTips, CollinearApproachOntoAnotherCracksTipStopsBoth)
     // Tip 1 at the origin grows along +x straight at tip 2 at (1,0), whose
     // crack points back along -x: each segment ends on the other tip. Their
     // tip elements lie on the growth line (parallel: no second test) with
-    // midpoints 1.05 away (out of the first test's reach).
+    // midpoints 1.05 away (out of the first test's reach). Just short of the
+    // other tip, the two growth segments still run along each other.
     for (const double d_max : {1.0, 1.0 - 1e-9}) {
         ReachModel m;
         m.crack({0.0, 0.0}, kPlusX);
@@ -218,10 +219,76 @@ TEST(BoundaryReachTips, CollinearApproachOntoAnotherCracksTipStopsBoth)
         m.add(kEdgeShort);
         m.nodes[m.nodes.size() - 2] = {5.0, -0.5};  // the edge out of the way
         m.nodes[m.nodes.size() - 1] = {5.0, 0.5};
-        const ReachResult r = check(m, {d_max, 0.5}, {0.0, 0.0});
         const bool reaches = d_max == 1.0;
-        EXPECT_EQ(r.stopped, (std::vector<bool>{reaches, reaches})) << "d_max = " << d_max;
-        EXPECT_EQ(r.ncracktipnew, reaches ? 0 : 2);
+        for (const ReachSearch search : {ReachSearch::element_grid, ReachSearch::every_element}) {
+            const ReachResult r = check(m, {d_max, 0.5}, {0.0, 0.0}, search, true);
+            EXPECT_EQ(r.stopped, (std::vector<bool>{true, true})) << "d_max = " << d_max;
+            EXPECT_EQ(r.ncracktipnew, 0);
+            const int by = reaches ? 4 : 8;
+            EXPECT_EQ(r.trace.stopped_by, (std::vector<int>{by, by})) << "d_max = " << d_max;
+        }
+    }
+}
+
+// Two tips besides a third one far off, each growing along its crack by
+// d_max = 1.0: the first from the origin along +x, the second from `tip`
+// along `dir`.
+struct PairCase {
+    const char* name;
+    Point tip, dir;
+    bool meet;
+};
+
+class GrowthSegmentPairs : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(GrowthSegmentPairs, SegmentsThatMeetStopBothTips)
+{
+    const PairCase& c = GetParam();
+    ReachModel m;
+    m.crack({0.0, 0.0}, kPlusX);
+    m.crack(c.tip, c.dir);
+    m.crack({20.0, 20.0}, kPlusX);
+    for (const ReachSearch search : {ReachSearch::element_grid, ReachSearch::every_element}) {
+        SCOPED_TRACE(search == ReachSearch::element_grid ? "element grid" : "every element");
+        const ReachResult r = check(m, {1.0, 0.3, 0.2}, {0.0, 0.0, 0.0}, search, true);
+        EXPECT_EQ(r.stopped, (std::vector<bool>{c.meet, c.meet, false}));
+        EXPECT_EQ(r.ncracktipnew, c.meet ? 1 : 3);
+        const int by = c.meet ? 8 : 0;
+        EXPECT_EQ(r.trace.stopped_by, (std::vector<int>{by, by, 0}));
+        EXPECT_EQ(r.console, "");
+    }
+}
+
+const Point kMinusY = {0.0, -1.0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GrowthSegmentPairs,
+    ::testing::Values(PairCase{"Crossing", {0.5, -0.5}, kPlusY, true},
+                      PairCase{"CrossingAtAnAngle", {0.8, -0.6}, {-0.6, 0.8}, true},
+                      PairCase{"PathsCrossBeyondReach", {0.5, -1.5}, kPlusY, false},
+                      PairCase{"HeadOnOverlap", {1.5, 0.0}, kMinusX, true},
+                      PairCase{"HeadOnGap", {2.0 + 1e-9, 0.0}, kMinusX, false},
+                      PairCase{"HeadOnEndsMeet", {2.0, 0.0}, kMinusX, true},
+                      PairCase{"EndTouchesTheOtherSegment", {0.5, 1.0}, kMinusY, true},
+                      PairCase{"EndJustShortOfTheOtherSegment", {0.5, 1.0 + 1e-9}, kMinusY, false},
+                      PairCase{"EndsMeetAtRightAngles", {1.0, 1.0}, kMinusY, true},
+                      PairCase{"ParallelSideBySide", {0.2, 0.01}, kPlusX, false},
+                      PairCase{"AwayFromEachOther", {-0.5, 0.5}, kMinusX, false}),
+    [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
+
+TEST(BoundaryReachTips, ATipStoppedByAnElementTakesNoPartInThePairTest)
+{
+    // Tip 1 grows along +x into an edge at x = 0.3 (first test); tip 2's
+    // segment crosses tip 1's would-be segment at x = 0.5 but grows on.
+    ReachModel m;
+    m.crack({0.0, 0.0}, kPlusX);
+    m.crack({0.5, -0.5}, kPlusY);
+    m.add({Point{0.3, -0.2}, Point{0.3, 0.2}});
+    for (const ReachSearch search : {ReachSearch::element_grid, ReachSearch::every_element}) {
+        const ReachResult r = check(m, {1.0, 1.0}, {0.0, 0.0}, search, true);
+        EXPECT_EQ(r.stopped, (std::vector<bool>{true, false}));
+        EXPECT_EQ(r.trace.stopped_by[1], 0);
+        EXPECT_NE(r.trace.stopped_by[0] & 7, 0);
     }
 }
 
@@ -358,6 +425,82 @@ INSTANTIATE_TEST_SUITE_P(
                       RandomReachModel{"EverythingAtOnePoint", 6, 0, 0, 0.0, false, 0.3, false},
                       RandomReachModel{"TipsOnTheRimGrowingInwards", 24, 60, 0, 40.0, false, 8.0, true, true}),
     [](const ::testing::TestParamInfo<RandomReachModel>& info) { return std::string(info.param.name); });
+
+// Closed segments pq and ab share a point (long double orientations; the
+// random models below never come within rounding of a touch).
+bool closed_segments_intersect(Point p, Point q, Point a, Point b)
+{
+    using R = long double;
+    auto orient = [](Point o, Point u, Point v) {
+        const R d = (R(u[0]) - o[0]) * (R(v[1]) - o[1]) - (R(u[1]) - o[1]) * (R(v[0]) - o[0]);
+        return d > 0 ? 1 : d < 0 ? -1 : 0;
+    };
+    auto within = [](Point o, Point u, Point v) {  // v on the line of ou
+        return std::min(o[0], u[0]) <= v[0] && v[0] <= std::max(o[0], u[0]) && std::min(o[1], u[1]) <= v[1] &&
+               v[1] <= std::max(o[1], u[1]);
+    };
+    const int o1 = orient(p, q, a), o2 = orient(p, q, b), o3 = orient(a, b, p), o4 = orient(a, b, q);
+    if (o1 * o2 < 0 && o3 * o4 < 0) return true;
+    return (o1 == 0 && within(p, q, a)) || (o2 == 0 && within(p, q, b)) || (o3 == 0 && within(a, b, p)) ||
+           (o4 == 0 && within(a, b, q));
+}
+
+TEST(ReachSearches, PairStopsAreThoseOfAnAllPairsSegmentTest)
+{
+    // Many cracks with random tips, directions, kinks and increments in a
+    // square or a column; the growth segments of the tips that the element tests leave
+    // active, formed here from each tip's position and direction, are tested
+    // pair by pair. Their meeting pairs must be exactly the tips stopped by
+    // the pair test, in both searches.
+    std::mt19937_64 rng(20261231);
+    auto uniform = [&](double lo, double hi) {
+        return lo + (hi - lo) * static_cast<double>(rng() >> 11) * 0x1.0p-53;
+    };
+    int by_pairs = 0, active = 0;
+    for (int trial = 0; trial < 30; ++trial) {
+        ReachModel m;
+        std::vector<Point> tips, dirs;
+        std::vector<double> da, theta;
+        const int ntips = trial % 3 == 0 ? 400 : 60;
+        const double side = trial % 3 == 0 ? 80.0 : 12.0;
+        for (int k = 0; k < ntips; ++k) {
+            const double a = uniform(-kPi, kPi);
+            // Every third model a narrow column, whose boxes spread along y.
+            tips.push_back({uniform(0.0, trial % 3 == 1 ? 1.0 : side), uniform(0.0, side)});
+            dirs.push_back({std::cos(a), std::sin(a)});
+            m.crack(tips.back(), dirs.back());
+            da.push_back(uniform(-0.2, 1.5));
+            theta.push_back(uniform(-1.3, 1.3));
+        }
+        const ReachResult grid = check(m, da, theta, ReachSearch::element_grid, true);
+        const ReachResult scan = check(m, da, theta, ReachSearch::every_element);
+        ASSERT_EQ(grid.trace.stopped_by, scan.trace.stopped_by) << "trial " << trial;
+        double d_max = -1.0;
+        for (const double d : da) d_max = std::max(d_max, d);
+        std::vector<std::size_t> live;
+        std::vector<Seg> segs;
+        for (std::size_t j = 0; j < tips.size(); ++j) {
+            if ((scan.trace.stopped_by[j] & 7) != 0) continue;
+            const double u = std::atan2(dirs[j][1], dirs[j][0]) + theta[j];
+            live.push_back(j);
+            segs.push_back({tips[j], Point{tips[j][0] + d_max * std::cos(u), tips[j][1] + d_max * std::sin(u)}});
+        }
+        std::vector<bool> meets(live.size(), false);
+        for (std::size_t a = 0; a < live.size(); ++a)
+            for (std::size_t b = a + 1; b < live.size(); ++b)
+                if (closed_segments_intersect(segs[a][0], segs[a][1], segs[b][0], segs[b][1])) meets[a] = meets[b] = true;
+        for (std::size_t a = 0; a < live.size(); ++a) {
+            const std::size_t j = live[a];
+            EXPECT_EQ((scan.trace.stopped_by[j] & 8) != 0, meets[a]) << "trial " << trial << ", tip " << j + 1;
+            EXPECT_EQ(scan.stopped[j], meets[a]) << "trial " << trial << ", tip " << j + 1;
+            by_pairs += meets[a];
+        }
+        active += static_cast<int>(live.size());
+    }
+    // Enough of each outcome for the comparison to mean something.
+    EXPECT_GT(by_pairs, 100);
+    EXPECT_GT(active - by_pairs, 100);
+}
 
 TEST(ReachSearches, EqualDistancesKeepTheHighestNumberWhateverTheOrderOfTheCells)
 {
