@@ -73,8 +73,11 @@ void refuse_short_elements(int N, View2<const double> xy_node, View2<const int> 
 // coordinates are taken for the two faces of a crack, which run in opposite
 // directions; two that run the same way lie on one another. The midpoints
 // are bucketed in cells of the largest tolerance, so that a coincident pair
-// lies in one cell or two neighbouring ones: sorting the cells keeps the
-// search O(N log N). The first pair in element order is named.
+// lies in one cell or in two neighbouring ones. With the cells sorted by
+// column, then row, each midpoint meets the later ones of its own column
+// from its row to the next, and those of the next column from the row below
+// to the row above, which a second cursor walks along: every neighbouring
+// pair once, O(N log N) in all. The first pair in element order is named.
 void refuse_elements_on_one_another(int N, View2<const double> xy_node, View2<const int> nconn, int istep,
                                     const ModelExtent& extent)
 {
@@ -82,46 +85,41 @@ void refuse_elements_on_one_another(int N, View2<const double> xy_node, View2<co
     if (!(cell > 0.0)) return;
     struct Mid {
         std::int64_t cx, cy;
+        Point p;
         int element;
-        bool operator<(const Mid& o) const
-        {
-            return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : element < o.element;
-        }
     };
-    std::vector<Point> mid(static_cast<std::size_t>(N) + 1);
+    auto before = [](const Mid& a, std::int64_t cx, std::int64_t cy) { return a.cx != cx ? a.cx < cx : a.cy < cy; };
     std::vector<Mid> cells;
     cells.reserve(static_cast<std::size_t>(N));
     for (int i = 1; i <= N; ++i) {
         const Point a = node_of(xy_node, nconn, 1, i), b = node_of(xy_node, nconn, 2, i);
         const Point m{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
-        mid[static_cast<std::size_t>(i)] = m;
         if (!std::isfinite(m.x) || !std::isfinite(m.y)) continue;
         cells.push_back({static_cast<std::int64_t>(std::floor(m.x / cell)),
-                         static_cast<std::int64_t>(std::floor(m.y / cell)), i});
+                         static_cast<std::int64_t>(std::floor(m.y / cell)), m, i});
     }
-    std::sort(cells.begin(), cells.end());
+    std::sort(cells.begin(), cells.end(), [&](const Mid& a, const Mid& b) {
+        return before(a, b.cx, b.cy) || (a.cx == b.cx && a.cy == b.cy && a.element < b.element);
+    });
 
-    auto same_direction = [&](int i, int j) {
-        const Point a = node_of(xy_node, nconn, 1, i), b = node_of(xy_node, nconn, 2, i);
-        const Point c = node_of(xy_node, nconn, 1, j), d = node_of(xy_node, nconn, 2, j);
-        return (b.x - a.x) * (d.x - c.x) + (b.y - a.y) * (d.y - c.y) > 0.0;
-    };
     std::pair<int, int> first{0, 0};
-    for (const Mid& m : cells) {
-        const Point p = mid[static_cast<std::size_t>(m.element)];
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const Mid lo{m.cx + dx, m.cy + dy, std::numeric_limits<int>::min()};
-                for (auto it = std::lower_bound(cells.begin(), cells.end(), lo);
-                     it != cells.end() && it->cx == lo.cx && it->cy == lo.cy; ++it) {
-                    if (it->element <= m.element) continue;
-                    const Point q = mid[static_cast<std::size_t>(it->element)];
-                    const double tol = coordinate_tolerance(extent.size, std::fmax(magnitude_of(p), magnitude_of(q)));
-                    if (!(std::hypot(p.x - q.x, p.y - q.y) < tol) || !same_direction(m.element, it->element)) continue;
-                    const std::pair<int, int> pair{m.element, it->element};
-                    if (first.first == 0 || pair < first) first = pair;
-                }
-            }
+    auto meet = [&](const Mid& m, const Mid& o) {
+        const double tol = coordinate_tolerance(extent.size, std::fmax(magnitude_of(m.p), magnitude_of(o.p)));
+        if (!(std::hypot(m.p.x - o.p.x, m.p.y - o.p.y) < tol)) return;
+        const Point a = node_of(xy_node, nconn, 1, m.element), b = node_of(xy_node, nconn, 2, m.element);
+        const Point c = node_of(xy_node, nconn, 1, o.element), d = node_of(xy_node, nconn, 2, o.element);
+        if (!((b.x - a.x) * (d.x - c.x) + (b.y - a.y) * (d.y - c.y) > 0.0)) return;
+        const std::pair<int, int> pair{std::min(m.element, o.element), std::max(m.element, o.element)};
+        if (first.first == 0 || pair < first) first = pair;
+    };
+    std::size_t next = 0;  // first entry at or after (column + 1, row - 1)
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const Mid& m = cells[k];
+        for (std::size_t q = k + 1; q < cells.size() && cells[q].cx == m.cx && cells[q].cy <= m.cy + 1; ++q)
+            meet(m, cells[q]);
+        while (next < cells.size() && before(cells[next], m.cx + 1, m.cy - 1)) ++next;
+        for (std::size_t q = next; q < cells.size() && cells[q].cx == m.cx + 1 && cells[q].cy <= m.cy + 1; ++q)
+            meet(m, cells[q]);
     }
     if (first.first == 0) return;
     const std::string both = istep == 0 ? "input.dat, element records " + std::to_string(first.first) + " and " +

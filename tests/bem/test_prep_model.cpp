@@ -11,6 +11,7 @@
 
 #include "bem/check_model.hpp"
 #include "bem/prep_model.hpp"
+#include "common/coordinate_tolerance.hpp"
 #include "common/model.hpp"
 #include "tests/support/fork_every_loop.hpp"
 #include "tests/support/run_capture.hpp"
@@ -440,6 +441,47 @@ TEST(CheckModel, FindsTheFirstPairAndPointThatAScanOfAllPairsFinds)
                 check_field_points(NF, xy_field, N, m.xy_node, m.nconn, 1);
             },
             ::testing::ExitedWithCode(1), point);
+    }
+}
+
+// Midpoints a third of the tolerance apart across the edges of the cells
+// the search buckets them in (cells of the tolerance of the model's largest
+// coordinate): the pair is found in whichever neighbouring cell the second
+// lies.
+TEST(CheckModel, ElementsOnOneAnotherAcrossTheSearchCells)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const double X = 1e4;
+    // Outline 1-2-3, then slits 4-5 and 6-7 whose faces 4 -> 5 and 6 -> 7 run
+    // the same way.
+    const std::vector<std::array<double, 2>> outline{{X - 10.0, -10.0}, {X, -10.0}, {X, 10.0}};
+    ModelArrays probe;
+    probe.allocate(3);
+    set_model(probe, outline, {{1, 2}, {2, 3}, {3, 1}});
+    const ModelExtent e = model_extent(probe.xy_node, probe.nconn, 3);
+    const double cell = coordinate_tolerance(e.size, e.magnitude);
+    const double cx = (std::floor((X - 5.0) / cell) + 1.0) * cell, cy = (std::floor(1.0 / cell) + 1.0) * cell;
+    for (const std::array<double, 2> d : {std::array<double, 2>{0.1, 0.1}, std::array<double, 2>{0.1, -0.1},
+                                          std::array<double, 2>{-0.1, 0.1}, std::array<double, 2>{0.1, 0.0},
+                                          std::array<double, 2>{0.0, 0.1}}) {
+        // The midpoints at (cx, cy) -+ d cell, on either side of a corner or
+        // an edge of a cell.
+        std::vector<std::array<double, 2>> nodes = outline;
+        for (const double side : {-1.0, 1.0}) {
+            const double mx = cx + side * d[0] * cell, my = cy + side * d[1] * cell;
+            nodes.push_back({mx - 0.5, my - 0.25});
+            nodes.push_back({mx + 0.5, my + 0.25});
+        }
+        ModelArrays m;
+        m.allocate(7);
+        set_model(m, nodes, {{1, 2}, {2, 3}, {3, 1}, {4, 5}, {5, 4}, {6, 7}, {7, 6}});
+        EXPECT_EXIT(
+            {
+                CapturedRun run(false);
+                CHECK_MODEL(7, m.xy_node, m.nconn, 1);
+            },
+            ::testing::ExitedWithCode(1), "model refused: elements 4 and 6 of the model of step 1 lie on one another")
+            << d[0] << ", " << d[1];
     }
 }
 
