@@ -51,9 +51,9 @@ void ELEMENT_INTEGRALS(Vec2 P, Vec2 A, Vec2 B, Vec2 n, const std::array<Vec2, 2>
 
 // Free terms at the midpoint of collocation element l for source element j:
 // the own element gets T = +1/2 I, K = -1/2 I; an element whose midpoint
-// lies less than 1e-13 ref_length (1e-12 of the first step's root box
-// side) from the point gets T = +1/2 I, K = +1/2 I. P is the collocation
-// point, Pj the source element's midpoint.
+// lies less than coordinate_tolerance(ref_length / kReferenceLengthPerBoxSide,
+// max(|P.x|, |P.y|)) from the point gets T = +1/2 I, K = +1/2 I. P is the
+// collocation point, Pj the source element's midpoint.
 void apply_free_terms(bool own_element, Vec2 P, Vec2 Pj, double ref_length, ElementBlocks& blocks);
 
 // The composite coefficients of one (collocation element, source element)

@@ -6,16 +6,12 @@
 #include <cmath>
 
 #include "bem/element_integrals.hpp"
+#include "bem/solver_run_state.hpp"
+#include "common/coordinate_tolerance.hpp"
 
 namespace crackbem {
 
 namespace {
-
-// Midpoints closer than this times the reference length coincide (strict):
-// 1e-12 of the first step's root box side, so that the test follows the
-// unit of the model. Crack faces whose nodes are computed apart round
-// apart by a few units in the last place of their coordinates.
-constexpr double kCoincidencePerReferenceLength = 1e-13;
 
 void set_identity(Block2& b, double value)
 {
@@ -29,6 +25,10 @@ void set_identity(Block2& b, double value)
 
 // Both K blocks get the free term, so that the blocks stay consistent
 // whichever directions were requested; collocation callers use the first.
+// Midpoints coincide (strictly) within the rounding of the point's
+// coordinates and of the model's size, the side of the first step's root
+// box: crack faces whose nodes are computed apart round apart by a few
+// units in the last place of their coordinates.
 void apply_free_terms(bool own_element, Vec2 P, Vec2 Pj, double ref_length, ElementBlocks& blocks)
 {
     double k_value = 0.0;
@@ -37,7 +37,9 @@ void apply_free_terms(bool own_element, Vec2 P, Vec2 Pj, double ref_length, Elem
     } else {
         const double dx = P.x - Pj.x;
         const double dy = P.y - Pj.y;
-        if (!(std::sqrt(dx * dx + dy * dy) < kCoincidencePerReferenceLength * ref_length)) return;
+        const double tol =
+            coordinate_tolerance(ref_length / kReferenceLengthPerBoxSide, std::fmax(std::fabs(P.x), std::fabs(P.y)));
+        if (!(std::sqrt(dx * dx + dy * dy) < tol)) return;
         k_value = 0.5;  // the opposite crack face through the same midpoint
     }
     set_identity(blocks.T, 0.5);

@@ -51,6 +51,7 @@ void PREP_MODEL(int N, View2<double> xy_col, View2<double> xy_node, View2<int> n
     // Every node number is checked before it is used below, and a model
     // without elements never reaches the box scan.
     CHECK_MODEL(N, xy_node, nconn, istep);
+    check_field_points(NF, xy_field, N, xy_node, nconn, istep);
 
     // From 27 elements on the loop forks when its work pays for the team
     // (fork_team: one thread, nested region, too little work, ...); otherwise

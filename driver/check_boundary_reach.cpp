@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/coordinate_tolerance.hpp"
 #include "common/run_log.hpp"
 #include "common/text_record.hpp"
 #include "driver/element_grid.hpp"
@@ -82,20 +83,12 @@ bool segments_meet(Point p, Point q, Point a, Point b, double tol)
                      distance_to_segment(q, a, b)}) <= tol;
 }
 
-// Coordinates of the model are rounded relative to their size: 1e-12 of the
-// largest coordinate magnitude (that of the nodes and of the reach) is some
-// 4500 units in the last place, far above the rounding of nodes that ought
-// to coincide and far below any element a model can resolve.
+// Segments closer than the rounding of the model's coordinates touch; the
+// reach counts in the size, since the segment's end lies d_max out.
 double contact_tolerance(View2<const double> xy_node, View2<const int> nconn, int N, double d_max)
 {
-    double size = std::isfinite(d_max) ? std::fabs(d_max) : 0.0;
-    for (int k = 1; k <= N; ++k)
-        for (int end = 1; end <= 2; ++end)
-            for (int c = 1; c <= 2; ++c) {
-                const double v = std::fabs(xy_node(c, nconn(end, k)));
-                if (v > size) size = v;  // a NaN is passed over
-            }
-    return 1e-12 * size;
+    const ModelExtent e = model_extent(xy_node, nconn, N);
+    return coordinate_tolerance(e.size + (std::isfinite(d_max) ? std::fabs(d_max) : 0.0), e.magnitude);
 }
 
 // The growth segment of a tip that is still active after the tests against

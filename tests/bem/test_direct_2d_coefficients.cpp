@@ -187,8 +187,9 @@ TEST(Direct2dCoefficients, RigidTranslationOfACrackedBodySatisfiesTheSystem)
 // K = +1/2 I for each other. The face's U equals the own element's U and its
 // S is the own S with opposite sign, so with beta = L/mu
 //   Hc = (1/2 - 2/(pi(1 - nu))) I,  -Gc = -(U_own - L/(2 mu) I).
-// Faces clearly apart (1.5e-12; the exact 1e-12 boundary is the free-term
-// test's) get the computed blocks, which are near -1/2 I instead.
+// Faces clearly apart (1.5e-12, some seventy times the coincidence tolerance of
+// this model; its boundary is the free-term test's) get the computed blocks,
+// which are near -1/2 I instead.
 TEST(Direct2dCoefficients, CrackFacesThroughOneMidpointGetTheirFreeTerms)
 {
     const double mu = 1.0, nu = 0.3;

@@ -279,53 +279,72 @@ TEST(ElementIntegrals, ComplexFormDiffersByAConstantOnTheDiagonal)
     }
 }
 
-TEST(FreeTerms, CoincidenceWithinStrictToleranceOfTheReferenceLength)
+TEST(FreeTerms, CoincidenceWithinStrictToleranceOfTheModelSizeAndThePointsCoordinates)
 {
     const Vec2 A{1.0, 0.0}, B{0.0, 0.0};  // the opposite face of the element (0,0)-(1,0)
-    const Vec2 P{0.5, 0.0};
     ElementBlocks computed;
-    ELEMENT_INTEGRALS(P, A, B, normal_of(A, B), {Vec2{0.0, -1.0}, Vec2{}}, 1, 1.0, 0.3, UForm::real, 1.0, computed);
+    ELEMENT_INTEGRALS({0.5, 0.0}, A, B, normal_of(A, B), {Vec2{0.0, -1.0}, Vec2{}}, 1, 1.0, 0.3, UForm::real, 1.0,
+                      computed);
 
     Block2 half;
     half(1, 1) = half(2, 2) = 0.5;
 
-    // The tolerance is 1e-13 reference lengths: 1e-12 for a reference
-    // length of 10, and as much larger or smaller as the model.
-    for (double ell : {10.0, 1e-5, 1e7}) {
-        SCOPED_TRACE("reference length " + std::to_string(ell));
-        const double tol = 1e-13 * ell;
+    // The tolerance is 64 * 2^-52 of the model's size (the reference length
+    // over 10) plus the larger magnitude of the point's coordinates: it
+    // follows the unit of the model and the rounding of coordinates far out.
+    struct Place {
+        double ell;
+        Vec2 P;
+    };
+    for (const Place c : {Place{10.0, {0.5, 0.0}}, Place{1e-5, {0.0, -2e-7}}, Place{1e7, {-3e5, 1e5}},
+                          Place{105.0, {3e4, 2.1e4}}, Place{1e-4, {1e6, -1e6}}}) {
+        SCOPED_TRACE("reference length " + std::to_string(c.ell) + ", point " + std::to_string(c.P.x) + ", " +
+                     std::to_string(c.P.y));
+        const double tol = 64.0 * 0x1p-52 * (c.ell / 10.0 + std::fmax(std::fabs(c.P.x), std::fabs(c.P.y)));
 
         // A tenth of it away: coincident.
         ElementBlocks b = computed;
-        apply_free_terms(false, P, {0.5 + 0.1 * tol, 0.0}, ell, b);
+        apply_free_terms(false, c.P, {c.P.x, c.P.y + 0.1 * tol}, c.ell, b);
         expect_block_eq(b.T, half, "T within");
         expect_block_eq(b.K[0], half, "K within");
         expect_block_eq(b.U, computed.U, "U within");
         expect_block_eq(b.S[0], computed.S[0], "S within");
 
-        // Exactly the tolerance away: not coincident (strict comparison).
-        const Vec2 Pj{0.0, tol};
-        ASSERT_EQ(std::sqrt(Pj.y * Pj.y), tol);
+        // Exactly the tolerance away (from a point at the same magnitude): not
+        // coincident (strict comparison).
+        const Vec2 Pj{c.P.x, c.P.y + tol};
+        const Vec2 P{c.P.x, c.P.y};
+        if (std::sqrt((Pj.y - P.y) * (Pj.y - P.y)) == tol) {
+            b = computed;
+            apply_free_terms(false, P, Pj, c.ell, b);
+            expect_block_eq(b.T, computed.T, "T at the tolerance");
+            expect_block_eq(b.K[0], computed.K[0], "K at the tolerance");
+        }
+        // Twice the tolerance away: not coincident.
         b = computed;
-        apply_free_terms(false, {0.0, 0.0}, Pj, ell, b);
-        expect_block_eq(b.T, computed.T, "T at the tolerance");
-        expect_block_eq(b.K[0], computed.K[0], "K at the tolerance");
+        apply_free_terms(false, P, {P.x + 2.0 * tol, P.y}, c.ell, b);
+        expect_block_eq(b.T, computed.T, "T at twice the tolerance");
 
         // The own element always gets its own free terms.
         b = computed;
-        apply_free_terms(true, P, {7.0, 7.0}, ell, b);
+        apply_free_terms(true, c.P, {7.0, 7.0}, c.ell, b);
         expect_block_eq(b.T, half, "own T");
         EXPECT_EQ(b.K[0](1, 1), -0.5);
         EXPECT_EQ(b.K[0](2, 2), -0.5);
         EXPECT_EQ(b.K[0](1, 2), 0.0);
     }
-    // 1e-12 itself with a reference length of 10: not coincident, 1e-13 is.
+    // At the origin of a model of size 1 the tolerance is 1.4e-14: 1e-12 is
+    // far apart, 1e-15 coincident.
     ElementBlocks b = computed;
     apply_free_terms(false, {0.0, 0.0}, {0.0, 1e-12}, 10.0, b);
     expect_block_eq(b.T, computed.T, "T at 1e-12");
     b = computed;
-    apply_free_terms(false, P, {0.5 + 1e-13, 0.0}, 10.0, b);
-    expect_block_eq(b.T, half, "T at 1e-13");
+    apply_free_terms(false, {0.0, 0.0}, {1e-15, 0.0}, 10.0, b);
+    expect_block_eq(b.T, half, "T at 1e-15");
+    // Faces of a plate at (3e4, 2.1e4) that round 2.6e-11 apart face each other.
+    b = computed;
+    apply_free_terms(false, {3e4, 2.1e4}, {3e4 + 2.6e-11, 2.1e4}, 105.0, b);
+    expect_block_eq(b.T, half, "T 2.6e-11 apart at 3e4");
 }
 
 TEST(CompositeBlocks, ColumnChoiceByExactType)

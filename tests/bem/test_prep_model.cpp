@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "bem/check_model.hpp"
 #include "bem/prep_model.hpp"
+#include "common/coordinate_tolerance.hpp"
 #include "common/model.hpp"
 #include "tests/support/fork_every_loop.hpp"
 #include "tests/support/run_capture.hpp"
@@ -272,8 +274,216 @@ INSTANTIATE_TEST_SUITE_P(
                     "model refused: input.dat, element record 2: zero length"},
         // One node only: its element necessarily starts and ends there.
         FailureCase{"SingleElement", 1, 0, "nodes\n1 0 0\nel\n1 1 1 2 2 0 0\n",
-                    "model refused: input.dat, element record 1: zero length"}),
+                    "model refused: input.dat, element record 1: zero length"},
+        // One unit in the last place of 5 apart, and ten thousand of 1e6.
+        FailureCase{"ShorterThanTheRoundingOfItsCoordinates", 3, 0,
+                    "nodes\n1 0 -4.999999999999999\n2 0 -5\n3 3 -5\nel\n1 3 1 2 2 0 0\n2 1 2 2 2 0 0\n"
+                    "3 2 3 2 2 0 0\n",
+                    "model refused: input.dat, element record 2: length 8.88e-16 is within the rounding of its "
+                    "coordinates \\(1.14e-13\\), nodes 1 and 2"},
+        FailureCase{"ShortFarFromTheOrigin", 3, 0,
+                    "nodes\n1 1e6 0\n2 1000000.000000001 0\n3 1e6 1\nel\n1 1 2 2 2 0 0\n2 2 3 2 2 0 0\n"
+                    "3 3 1 2 2 0 0\n",
+                    "model refused: input.dat, element record 1: length 1.05e-09 is within the rounding"},
+        // The same nodes, or other nodes at the same places, in the same
+        // direction.
+        FailureCase{"DuplicatedElement", 4, 0,
+                    "nodes\n1 0 0\n2 1 0\n3 0 1\n4 5 5\nel\n1 1 2 2 2 0 0\n2 2 3 2 2 0 0\n3 3 1 2 2 0 0\n"
+                    "4 1 2 2 2 0 0\n",
+                    "model refused: input.dat, element records 1 and 4 lie on one another in the same direction"},
+        FailureCase{"DuplicatedThroughOtherNodes", 5, 0,
+                    "nodes\n1 0 0\n2 1 0\n3 0 1\n4 1 0\n5 0 1\nel\n1 1 2 2 2 0 0\n2 2 3 2 2 0 0\n"
+                    "3 3 1 2 2 0 0\n4 2 1 2 2 0 0\n5 4 5 2 2 0 0\n",
+                    "model refused: input.dat, element records 2 and 5 lie on one another"},
+        // On an edge, at a corner, on the far end of a crack face.
+        FailureCase{"FieldPointOnAnEdge", 3, 2,
+                    "nodes\n1 0 0\n2 1 0\n3 0 1\nel\n1 1 2 2 2 0 0\n2 2 3 2 2 0 0\n3 3 1 2 2 0 0\nfp\n"
+                    "1 0.25 0.25\n2 0.5 0.5\n",
+                    "model refused: input.dat, field-point record 2: the point \\(0.5, 0.5\\) lies on input.dat, "
+                    "element record 2; field points must lie inside the body, off the boundary"},
+        FailureCase{"FieldPointAtACorner", 3, 1,
+                    "nodes\n1 0 0\n2 1 0\n3 0 1\nel\n1 1 2 2 2 0 0\n2 2 3 2 2 0 0\n3 3 1 2 2 0 0\nfp\n"
+                    "1 0 1\n",
+                    "field-point record 1: the point \\(0, 1\\) lies on input.dat, element record 2;"},
+        FailureCase{"FieldPointFarOutOnAnEdge", 3, 1,
+                    "nodes\n1 3e4 2e4\n2 30001 2e4\n3 3e4 20001\nel\n1 1 2 2 2 0 0\n2 2 3 2 2 0 0\n"
+                    "3 3 1 2 2 0 0\nfp\n1 30000.1 20000.000000000004\n",
+                    "field-point record 1: the point \\(30000.1, 20000.000000000004\\) lies on input.dat, element "
+                    "record 1;"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A crack's two faces through one set of nodes, or through nodes computed
+// apart, run opposite ways and are accepted, as are field points near the
+// boundary but off it.
+TEST(CheckModel, CrackFacesAndFieldPointsOffTheBoundaryAreAccepted)
+{
+    CapturedRun run;
+    // A unit square with an edge crack from (0, 0.5) to (0.5, 0.5): faces
+    // 5 -> 6 and 6 -> 7 back, node 7 at the mouth a rounding apart from 5.
+    run.set_input_dat("nodes\n1 0 0\n2 1 0\n3 1 1\n4 0 1\n5 0 0.5\n6 0.5 0.5\n7 1e-15 0.5\nel\n"
+                      "1 1 2 2 2 0 0\n2 2 3 2 2 0 0\n3 3 4 2 2 0 0\n4 4 5 2 2 0 0\n5 5 6 2 2 0 0\n6 6 7 2 2 0 0\n"
+                      "7 7 1 2 2 0 0\nfp\n1 0.5 1e-9\n2 0.25 0.500000001\n3 0.7 0.5\n4 0.999999 0.3\n");
+    ModelArrays m;
+    m.allocate(7);
+    Array2<double> xy_field("xy_field", 2, 4);
+    prep(7, m, 4, xy_field, 0);
+    EXPECT_EQ(run.error(), "");
+}
+
+// A grown model is named by its step, a field point by its number.
+TEST(CheckModel, LaterStepsNameTheElementsOfTheirModel)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CapturedRun run(false);
+            ModelArrays m;
+            m.allocate(4);
+            set_model(m, {{0, 0}, {1, 0}, {0, 1}, {0, 1}}, {{1, 2}, {2, 3}, {3, 1}, {4, 1}});
+            CHECK_MODEL(4, m.xy_node, m.nconn, 3);
+        },
+        ::testing::ExitedWithCode(1),
+        "model refused: elements 3 and 4 of the model of step 3 lie on one another in the same direction");
+    EXPECT_EXIT(
+        {
+            CapturedRun run(false);
+            ModelArrays m;
+            m.allocate(3);
+            set_model(m, {{0, 0}, {1, 0}, {0, 1}}, {{1, 2}, {2, 3}, {3, 1}});
+            Array2<double> xy_field("xy_field", 2, 1);
+            xy_field(1, 1) = 0.0;
+            xy_field(2, 1) = 0.5;
+            check_field_points(1, xy_field, 3, m.xy_node, m.nconn, 2);
+        },
+        ::testing::ExitedWithCode(1),
+        "model refused: field point 1 \\(0, 0.5\\) lies on element 3 of the model of step 2; field points");
+}
+
+// Many short elements on a few lines (all on one vertical line, where a
+// sweep in x alone would compare every pair), pairs planted at random: the
+// pair named is the first one a scan of all pairs finds, and the same holds
+// for field points planted on elements.
+TEST(CheckModel, FindsTheFirstPairAndPointThatAScanOfAllPairsFinds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::mt19937 rng(7);
+    const int N = 3000;
+    for (int trial = 0; trial < 3; ++trial) {
+        ModelArrays m;
+        m.allocate(N);
+        std::vector<std::array<double, 2>> nodes;
+        std::vector<std::array<int, 2>> elements;
+        const double x0 = trial == 0 ? 0.0 : trial == 1 ? 2.5e4 : -1e6;
+        for (int i = 0; i < N / 2; ++i) {
+            nodes.push_back({x0 + (i % 3), 1e-3 * i});
+            nodes.push_back({x0 + (i % 3), 1e-3 * i + 5e-4});
+            elements.push_back({2 * i + 1, 2 * i + 2});
+            elements.push_back({2 * i + 2, 2 * i + 1});  // its opposite face
+        }
+        // One duplicate, made of other nodes, and one element turned into a
+        // copy of another.
+        std::uniform_int_distribution<int> pick(1, N / 2 - 1);
+        const int a = pick(rng), b = pick(rng);
+        nodes[static_cast<std::size_t>(2 * b)] = nodes[static_cast<std::size_t>(2 * a)];
+        nodes[static_cast<std::size_t>(2 * b + 1)] = nodes[static_cast<std::size_t>(2 * a + 1)];
+        set_model(m, nodes, elements);
+
+        int fi = 0, fj = 0;
+        for (int i = 1; i <= N && fi == 0; ++i)
+            for (int j = i + 1; j <= N; ++j) {
+                const double dx = m.xy_node(1, m.nconn(1, i)) - m.xy_node(1, m.nconn(1, j));
+                const double dy = m.xy_node(2, m.nconn(1, i)) - m.xy_node(2, m.nconn(1, j));
+                const double ex = m.xy_node(1, m.nconn(2, i)) - m.xy_node(1, m.nconn(2, j));
+                const double ey = m.xy_node(2, m.nconn(2, i)) - m.xy_node(2, m.nconn(2, j));
+                if (dx == 0.0 && dy == 0.0 && ex == 0.0 && ey == 0.0) {
+                    fi = i;
+                    fj = j;
+                    break;
+                }
+            }
+        ASSERT_NE(fi, 0);
+        const std::string pair = "elements " + std::to_string(fi) + " and " + std::to_string(fj) + " of the model";
+        EXPECT_EXIT(
+            {
+                CapturedRun run(false);
+                CHECK_MODEL(N, m.xy_node, m.nconn, 1);
+            },
+            ::testing::ExitedWithCode(1), pair);
+
+        // Field points: most inside the strips between the lines, two on
+        // elements; the first in order is named.
+        const int NF = 500;
+        Array2<double> xy_field("xy_field", 2, NF);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        for (int p = 1; p <= NF; ++p) {
+            xy_field(1, p) = x0 + 0.1 + 0.8 * u(rng) + (p % 2);
+            xy_field(2, p) = 1e-3 * (N / 2) * u(rng);
+        }
+        const int p1 = 100 + pick(rng) % 300, p2 = p1 + 50;
+        for (const int p : {p2, p1}) {
+            const int e = 2 * pick(rng) + 1;
+            const double t = u(rng);
+            xy_field(1, p) = m.xy_node(1, m.nconn(1, e));
+            xy_field(2, p) = m.xy_node(2, m.nconn(1, e)) + t * 5e-4;
+        }
+        int first_element = 0;
+        for (int e = 1; e <= N && first_element == 0; ++e) {
+            const double xa = m.xy_node(1, m.nconn(1, e)), ya = m.xy_node(2, m.nconn(1, e));
+            const double yb = m.xy_node(2, m.nconn(2, e));
+            if (xy_field(1, p1) == xa && xy_field(2, p1) >= std::fmin(ya, yb) && xy_field(2, p1) <= std::fmax(ya, yb))
+                first_element = e;
+        }
+        const std::string point = "field point " + std::to_string(p1) + " .* lies on element " +
+                                  std::to_string(first_element) + " of the model of step 1;";
+        EXPECT_EXIT(
+            {
+                CapturedRun run(false);
+                check_field_points(NF, xy_field, N, m.xy_node, m.nconn, 1);
+            },
+            ::testing::ExitedWithCode(1), point);
+    }
+}
+
+// Midpoints a third of the tolerance apart across the edges of the cells
+// the search buckets them in (cells of the tolerance of the model's largest
+// coordinate): the pair is found in whichever neighbouring cell the second
+// lies.
+TEST(CheckModel, ElementsOnOneAnotherAcrossTheSearchCells)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const double X = 1e4;
+    // Outline 1-2-3, then slits 4-5 and 6-7 whose faces 4 -> 5 and 6 -> 7 run
+    // the same way.
+    const std::vector<std::array<double, 2>> outline{{X - 10.0, -10.0}, {X, -10.0}, {X, 10.0}};
+    ModelArrays probe;
+    probe.allocate(3);
+    set_model(probe, outline, {{1, 2}, {2, 3}, {3, 1}});
+    const ModelExtent e = model_extent(probe.xy_node, probe.nconn, 3);
+    const double cell = coordinate_tolerance(e.size, e.magnitude);
+    const double cx = (std::floor((X - 5.0) / cell) + 1.0) * cell, cy = (std::floor(1.0 / cell) + 1.0) * cell;
+    for (const std::array<double, 2> d : {std::array<double, 2>{0.1, 0.1}, std::array<double, 2>{0.1, -0.1},
+                                          std::array<double, 2>{-0.1, 0.1}, std::array<double, 2>{0.1, 0.0},
+                                          std::array<double, 2>{0.0, 0.1}}) {
+        // The midpoints at (cx, cy) -+ d cell, on either side of a corner or
+        // an edge of a cell.
+        std::vector<std::array<double, 2>> nodes = outline;
+        for (const double side : {-1.0, 1.0}) {
+            const double mx = cx + side * d[0] * cell, my = cy + side * d[1] * cell;
+            nodes.push_back({mx - 0.5, my - 0.25});
+            nodes.push_back({mx + 0.5, my + 0.25});
+        }
+        ModelArrays m;
+        m.allocate(7);
+        set_model(m, nodes, {{1, 2}, {2, 3}, {3, 1}, {4, 5}, {5, 4}, {6, 7}, {7, 6}});
+        EXPECT_EXIT(
+            {
+                CapturedRun run(false);
+                CHECK_MODEL(7, m.xy_node, m.nconn, 1);
+            },
+            ::testing::ExitedWithCode(1), "model refused: elements 4 and 6 of the model of step 1 lie on one another")
+            << d[0] << ", " << d[1];
+    }
+}
 
 TEST(CheckModel, GrownModelIsRefusedByElementNumber)
 {

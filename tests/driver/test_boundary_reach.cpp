@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,12 @@ using Seg = std::array<Point, 2>;
 struct ReachModel : test::ModelBuilder {
     std::vector<std::array<int, 6>> rows;
 
-    // Tip at t; crack direction (c, s), a unit vector pointing into the tip.
-    void crack(Point t, Point dir)
+    // Tip at t; crack direction (c, s), a unit vector pointing into the tip;
+    // elements of length `step`.
+    void crack(Point t, Point dir, double step = 0.1)
     {
         const double c = dir[0], s = dir[1];
-        auto at = [&](int k) { return Point{t[0] - 0.1 * k * c, t[1] - 0.1 * k * s}; };
+        auto at = [&](int k) { return Point{t[0] - step * k * c, t[1] - step * k * s}; };
         const int tip = node(t);
         int f[4] = {tip, node(at(1)), node(at(2)), node(at(3))};
         int g[4] = {tip, node(at(1)), node(at(2)), node(at(3))};
@@ -301,6 +303,30 @@ TEST(BoundaryReachTips, OnlyTheTwoTipElementsAreExemptFromTheSegmentTest)
         m.crack({0.0, 0.0}, kPlusX);
         const ReachResult r = check(m, {d_max}, {kPi});
         EXPECT_EQ(r.stopped[0], d_max > 0.1) << "d_max = " << d_max;
+    }
+}
+
+// A small crack far from the origin: the segment test takes as touching
+// only what the rounding of the coordinates cannot tell apart, which stays
+// far below the tip's elements however far out they lie. A reach of a third
+// of an element, straight on or turned back past the two tip elements.
+TEST(BoundaryReachTips, TipElementsFarFromTheOriginAreNotMet)
+{
+    struct FarCase {
+        double x, step;
+    };
+    for (const FarCase c : {FarCase{0.0, 5e-7}, FarCase{1e5, 5e-7}, FarCase{1e6, 5e-7}, FarCase{-3e4, 1e-8},
+                            FarCase{1e9, 1e-3}}) {
+        std::ostringstream where;
+        where << "tip at x = " << c.x << ", elements " << c.step;
+        SCOPED_TRACE(where.str());
+        ReachModel m;
+        m.crack({c.x, 0.0}, kPlusX, c.step);
+        for (const ReachSearch search : {ReachSearch::element_grid, ReachSearch::every_element}) {
+            EXPECT_FALSE(check(m, {c.step / 3.0}, {0.0}, search).stopped[0]);
+            EXPECT_FALSE(check(m, {c.step / 3.0}, {kPi}, search).stopped[0]);
+            EXPECT_TRUE(check(m, {2.5 * c.step}, {kPi}, search).stopped[0]);
+        }
     }
 }
 
