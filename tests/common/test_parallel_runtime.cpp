@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -131,14 +132,21 @@ TEST_F(ForkTeam, OneThreadOrANestedRegionNeverForks)
     EXPECT_EQ(inner, 1);
 }
 
+// A fitted team takes no more threads than the runtime's count, nor more
+// than the cores the process may use, unless its work pays one thread per
+// kBusyThreadWork beyond them; on any number of cores.
 TEST_F(ForkTeam, FittedTeamsStayWithinTheRuntimeAndTheCores)
 {
     omp_set_num_threads(4);
     fork_policy().fit_free_cores = true;
-    const int team = fork_team(kMinForkWork * 10);
-    EXPECT_GE(team, 1);
-    EXPECT_LE(team, 4);
-    EXPECT_LE(team, omp_get_num_procs());
+    const int procs = omp_get_num_procs();
+    for (const double busy_threads : {1.0, 2.5, 3.5, 10.0}) {
+        const double work = std::max(kMinForkWork, kBusyThreadWork * busy_threads);
+        const int team = fork_team(work);
+        const int paid = static_cast<int>(busy_threads);
+        EXPECT_GE(team, std::min(4, paid)) << busy_threads;
+        EXPECT_LE(team, std::min(4, std::max(procs, paid))) << busy_threads;
+    }
     EXPECT_EQ(fork_team(kMinForkWork * 0.5), 1);
 }
 
