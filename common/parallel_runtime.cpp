@@ -170,10 +170,8 @@ void restart_with_thread_set_up()
     }
     unsetenv(kSetUpMark);  // not this process's own mark
     if (user_set_threads() || !exe_holds_own_code()) return;
-    std::string name = read_proc_file("/proc/self/comm");
-    if (!name.empty() && name.back() == '\n') name.pop_back();
     setenv("GOMP_SPINCOUNT", kSpinCount, 1);
-    setenv(kSetUpMark, (std::to_string(::getpid()) + ' ' + name).c_str(), 1);
+    setenv(kSetUpMark, (std::to_string(::getpid()) + ' ' + own_process_name()).c_str(), 1);
     exec_self();
     // Not started again: the runtime keeps the settings it read.
     unsetenv("GOMP_SPINCOUNT");

@@ -72,6 +72,13 @@ std::string read_proc_file(const char* path)
     return text;
 }
 
+std::string own_process_name()
+{
+    std::string name = read_proc_file("/proc/self/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+}
+
 std::optional<FileId> file_id(const char* path)
 {
     struct stat st;

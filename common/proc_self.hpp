@@ -16,6 +16,10 @@ namespace crackbem {
 // cannot be read.
 std::string read_proc_file(const char* path);
 
+// The process name the kernel keeps (/proc/self/comm, at most 15 bytes);
+// empty when it cannot be read.
+std::string own_process_name();
+
 // A file as the kernel names it: the device numbers and the inode.
 struct FileId {
     unsigned long major = 0;

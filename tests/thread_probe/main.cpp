@@ -18,8 +18,7 @@ int main()
     crackbem::set_up_parallel_runtime();
     const char* wait = std::getenv("OMP_WAIT_POLICY");
     const bool mark = std::getenv("CRACKBEM_THREADS_SET_UP") != nullptr;
-    std::string name = crackbem::read_proc_file("/proc/self/comm");
-    if (!name.empty() && name.back() == '\n') name.pop_back();
+    const std::string name = crackbem::own_process_name();
     std::printf("fit=%d work=%.0f wait=%s mark=%s name=%s\n", crackbem::fork_policy().fit_free_cores ? 1 : 0,
                 crackbem::fork_policy().min_work, wait ? wait : "unset", mark ? "set" : "unset", name.c_str());
     std::fflush(stdout);
