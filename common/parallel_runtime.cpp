@@ -1,8 +1,8 @@
 #include "common/parallel_runtime.hpp"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <omp.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,38 +10,43 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/proc_self.hpp"
 
 namespace crackbem {
 
 namespace {
 
 // Marks the environment of the image started again by the set-up, so that
-// it knows the waiting settings it finds are the program's own.
+// it knows the waiting settings it finds are the program's own:
+// "<process id> <name>". An exec keeps the process id, and no other process
+// has it, so a mark that a user set is not taken for the program's; the name
+// is the one the process was started with.
 constexpr const char* kSetUpMark = "CRACKBEM_THREADS_SET_UP";
+
+// The name in the mark when the mark is this process's own; none otherwise.
+std::optional<std::string> own_set_up_mark()
+{
+    const char* mark = std::getenv(kSetUpMark);
+    if (mark == nullptr) return std::nullopt;
+    const std::string_view text(mark);
+    const char* const last = text.data() + text.size();
+    long pid = 0;
+    const auto [end, ec] = std::from_chars(text.data(), last, pid);
+    if (ec != std::errc() || pid != static_cast<long>(::getpid())) return std::nullopt;
+    if (end == last) return std::string();
+    if (*end != ' ') return std::nullopt;
+    return std::string(end + 1, last);
+}
 
 bool user_set_threads()
 {
     for (std::string_view name : kUserThreadSettings)
         if (std::getenv(std::string(name).c_str()) != nullptr) return true;
     return false;
-}
-
-// The whole of a small /proc file, empty when it cannot be read.
-std::string read_proc_file(const char* path)
-{
-    std::string text;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0) break;
-        text.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return text;
 }
 
 // The program's image again, with the same arguments and the environment
@@ -157,9 +162,16 @@ BlasTeam::~BlasTeam()
 
 void restart_with_thread_set_up()
 {
-    if (std::getenv(kSetUpMark) != nullptr || user_set_threads()) return;
+    if (const std::optional<std::string> name = own_set_up_mark()) {
+        // Started again: an exec of /proc/self/exe names the process "exe";
+        // it takes back the name it was started with.
+        if (!name->empty()) ::prctl(PR_SET_NAME, name->c_str(), 0, 0, 0);
+        return;
+    }
+    unsetenv(kSetUpMark);  // not this process's own mark
+    if (user_set_threads() || !exe_holds_own_code()) return;
     setenv("GOMP_SPINCOUNT", kSpinCount, 1);
-    setenv(kSetUpMark, "1", 1);
+    setenv(kSetUpMark, (std::to_string(::getpid()) + ' ' + own_process_name()).c_str(), 1);
     exec_self();
     // Not started again: the runtime keeps the settings it read.
     unsetenv("GOMP_SPINCOUNT");
@@ -168,13 +180,13 @@ void restart_with_thread_set_up()
 
 void set_up_parallel_runtime()
 {
-    if (std::getenv(kSetUpMark) != nullptr) {
+    if (own_set_up_mark()) {
         // Started again by restart_with_thread_set_up: the waiting
         // settings are ours, and the idle threads spin.
         fork_policy().fit_free_cores = true;
         fork_policy().min_work = kMinHotForkWork;
-        unsetenv(kSetUpMark);
     }
+    unsetenv(kSetUpMark);
     omp_get_max_threads();
 }
 

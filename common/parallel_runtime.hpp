@@ -97,13 +97,16 @@ int own_runnable_threads();
 // Process start, before anything else: unless the user set the threads
 // (kUserThreadSettings) or this image was already started again, asks for
 // idle threads that spin kSpinCount times and starts the program's image again with the same
-// command line. On any failure to do so it returns and the run goes on
-// with the runtime as it is.
+// command line. It does so only when /proc/self/exe holds the program's own
+// code (not under a launcher such as valgrind). On any failure to do so it
+// returns and the run goes on with the runtime as it is. The image started
+// again takes back the process name the first one was started with.
 void restart_with_thread_set_up();
 
 // Start-up of the run, before any file is opened: in an image started again
 // by restart_with_thread_set_up, teams are fitted to the free cores and
-// loops fork from kMinHotForkWork.
+// loops fork from kMinHotForkWork. Removes the restart's mark from the
+// environment, whoever set it.
 // Starts no image itself, so a caller that embeds the run (a test) keeps
 // its process.
 void set_up_parallel_runtime();

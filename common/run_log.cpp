@@ -2,10 +2,17 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "common/run_end.hpp"
 
 namespace crackbem {
+
+namespace {
+
+std::string write_failed(const std::string& name) { return "write to " + name + " failed"; }
+
+}  // namespace
 
 void write_lines(TextOut& out, const Lines& lines)
 {
@@ -15,7 +22,7 @@ void write_lines(TextOut& out, const Lines& lines)
         out.stream->clear();
         TextOut failed = out;
         out.stream = nullptr;  // never write to the failed output again
-        fail_run("write to " + failed.name + " failed");
+        fail_run(write_failed(failed.name));
     }
 }
 
@@ -40,15 +47,26 @@ bool flush_run_files()
 {
     RunFiles& f = run_files();
     bool ok = true;
+    std::vector<std::string> failed;
     for (TextOut* out : {&f.console, &f.log, &f.field_plt, &f.animation_plt, &f.error}) {
         if (out->stream == nullptr) continue;
         out->stream->flush();
         if (!*out->stream) {
             ok = false;
             out->stream = nullptr;
-            if (out != &f.error && f.error.stream != nullptr)
-                *f.error.stream << "crackbem: write to " << out->name << " failed" << std::endl;
+            if (out != &f.error) failed.push_back(out->name);
         }
+    }
+    // Each failed output is reported on standard error and, while it can
+    // still be written, in output.dat.
+    for (const std::string& name : failed) {
+        const std::string line = "crackbem: " + write_failed(name);
+        if (f.error.stream != nullptr) *f.error.stream << line << std::endl;
+        if (f.log.stream != nullptr) *f.log.stream << line << '\n';
+    }
+    if (!failed.empty() && f.log.stream != nullptr && !f.log.stream->flush()) {
+        f.log.stream = nullptr;
+        if (f.error.stream != nullptr) *f.error.stream << "crackbem: " << write_failed(f.log.name) << std::endl;
     }
     return ok;
 }

@@ -5,7 +5,9 @@
 #
 # The case folder holds the inputs (input.dat, input.fmm; either may be left
 # out to test a missing file, or be a directory), optionally `args` (the
-# command-line arguments, one line, split at blanks) and expected/:
+# command-line arguments, one line, split at blanks), optionally `stdout_to`
+# (a path, one line, that standard output goes to instead of the file stdout,
+# such as /dev/full) and expected/:
 #   expected/status          the exit status (0 when absent)
 #   expected/<file>          the whole file, compared exactly
 #   expected/<file>.lines    lines that must appear in <file>, in this order
@@ -21,8 +23,10 @@ for f in input.dat input.fmm; do
 done
 args=()
 [ -f "$case_dir/args" ] && read -r -a args <"$case_dir/args"
+stdout_to=stdout
+[ -f "$case_dir/stdout_to" ] && read -r stdout_to <"$case_dir/stdout_to"
 cd "$scratch" || exit 2
-"$exe" "${args[@]}" >stdout 2>stderr
+"$exe" "${args[@]}" >"$stdout_to" 2>stderr
 status=$?
 
 fail=0

@@ -396,6 +396,11 @@ TEST_P(FullDevice, AFailedWriteEndsTheRunWithAFailureStatus)
     EXPECT_EQ(r.status, 1);
     ASSERT_FALSE(r.error.empty());
     EXPECT_EQ(r.error.back(), "crackbem: write to " + file + " failed");
+    // The log keeps the reason, unless the log itself failed.
+    if (file != "output.dat") {
+        ASSERT_FALSE(r.output_dat.empty());
+        EXPECT_EQ(r.output_dat.back(), "crackbem: write to " + file + " failed");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FullDevice, ::testing::Values("output.dat", "output_propagation_animation.plt",
