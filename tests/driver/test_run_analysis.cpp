@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -444,12 +445,23 @@ std::string plate_model_with_right_edge(int k)
     return nodes + elements;
 }
 
-// A run stopped while it writes the final-geometry file of step 1: the
-// file-size limit lies between the sizes of the blocks of steps 0 and 1, and
-// the system stops the program at the write past it. The final file holds
-// the block of step 0, whole, and the log only whole lines.
-TEST(RunAnalysis, AStopInTheFinalFileWriteLeavesThePreviousGeometry)
+// A run whose write of the final-geometry file of step 1 goes past a
+// file-size limit set between the sizes of the blocks of steps 0 and 1: the
+// system stops the program at that write, or, with its signal ignored, the
+// write fails and the run ends through its failure path. Either way the
+// final file holds the block of step 0, whole, and the log whole lines.
+struct FinalStopCase {
+    const char* name;
+    bool ignore_signal;
+    int status;
+    const char* last_error;  // the last line on standard error and in output.dat, if the run wrote one
+};
+
+class FinalFileStop : public ::testing::TestWithParam<FinalStopCase> {};
+
+TEST_P(FinalFileStop, LeavesThePreviousGeometry)
 {
+    const FinalStopCase& c = GetParam();
     const int k = 390;
     const int N = k + 10;
     PlateInput in;
@@ -465,12 +477,15 @@ TEST(RunAnalysis, AStopInTheFinalFileWriteLeavesThePreviousGeometry)
     getrlimit(RLIMIT_FSIZE, &saved);
     const rlim_t limit = (block_bytes(N + 6) + block_bytes(N + 12)) / 2;
     ASSERT_TRUE(saved.rlim_max == RLIM_INFINITY || saved.rlim_max >= limit);
-    const RunOutcome r = run_analysis("final-stop", in.text(), default_fmm(), [&] {
+    // The program inherits the limit and an ignored signal through the shell.
+    const auto saved_handler = std::signal(SIGXFSZ, c.ignore_signal ? SIG_IGN : SIG_DFL);
+    const RunOutcome r = run_analysis(std::string("final-stop-") + c.name, in.text(), default_fmm(), [&] {
         const rlimit lowered{limit, saved.rlim_max};
         setrlimit(RLIMIT_FSIZE, &lowered);
     });
     setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_EQ(r.status, 128 + SIGXFSZ);  // the shell reports the stop signal
+    std::signal(SIGXFSZ, saved_handler);
+    EXPECT_EQ(r.status, c.status);
     const Strings fin = r.file("output_propagation_final.plt");
     const Strings anim = r.file("output_propagation_animation.plt");
     ASSERT_EQ(anim.size(), 6u + 2u * (N + 6));
@@ -478,10 +493,26 @@ TEST(RunAnalysis, AStopInTheFinalFileWriteLeavesThePreviousGeometry)
     EXPECT_EQ(fin[3], " ZONE T=\"Plate\", N=         406 , E=         406 ");
     EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(r.dir) / "output_propagation_final.plt"),
               block_bytes(N + 6));
-    // Step 1 had begun: its heading is the last line of the log.
-    ASSERT_FALSE(r.output_dat.empty());
-    EXPECT_EQ(r.output_dat.back(), kHeading1);
+    // Step 1 had begun: after its heading the log holds at most the
+    // solver's and the tip lines and the message, each whole.
+    const std::size_t h1 = find_line(r.output_dat, kHeading1);
+    ASSERT_LT(h1, r.output_dat.size());
+    std::ifstream log(std::filesystem::path(r.dir) / "output.dat", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    if (c.last_error != nullptr) {
+        ASSERT_FALSE(r.error.empty());
+        EXPECT_EQ(r.error.back(), c.last_error);
+        EXPECT_EQ(r.output_dat.back(), c.last_error);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FinalFileStop,
+    ::testing::Values(FinalStopCase{"StoppedBySignal", false, 128 + SIGXFSZ, nullptr},
+                      FinalStopCase{"FailedWrite", true, 1, "crackbem: write to output_propagation_final.plt.tmp failed"}),
+    [](const ::testing::TestParamInfo<FinalStopCase>& p) { return std::string(p.param.name); });
 
 struct BadInputCase {
     const char* name;
