@@ -1,6 +1,10 @@
 #include "driver/propagation_plot.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 #include "common/output_file.hpp"
 #include "common/run_end.hpp"
@@ -44,15 +48,24 @@ void write_propagation_files(int n, View2<const double> xy_node_new, View2<const
     const Lines block = geometry_block(n, xy_node_new, nconn_new);
     RunFiles& files = run_files();
 
-    // The final-geometry file holds only the latest block.
+    // The final-geometry file holds only the latest block. The block goes
+    // to a new file beside it, which then takes its name in one rename: a
+    // run stopped at any instant leaves the previous block or the new one,
+    // whole. A temporary file left by a stopped run is removed first (the
+    // name itself, never what a link points to).
     {
-        OutputFile final_plt;
-        final_plt.create(files.final_plt_path);
-        if (!final_plt.stream) fail_run("cannot open " + files.final_plt_path);
-        TextOut out{&final_plt.stream, files.final_plt_path};
+        const std::string temp_path = files.final_plt_path + ".tmp";
+        if (::unlink(temp_path.c_str()) != 0 && errno != ENOENT)
+            fail_run("cannot remove " + temp_path + ": " + std::strerror(errno));
+        OutputFile temp;
+        temp.create_new(temp_path);
+        if (!temp.stream) fail_run("cannot open " + temp_path + ": " + std::strerror(errno));
+        TextOut out{&temp.stream, temp_path};
         write_lines(out, block);
-        final_plt.stream.close();
-        if (!final_plt.stream) fail_run("write to " + files.final_plt_path + " failed");
+        temp.stream.close();
+        if (!temp.stream) fail_run("write to " + temp_path + " failed");
+        if (std::rename(temp_path.c_str(), files.final_plt_path.c_str()) != 0)
+            fail_run("cannot rename " + temp_path + " to " + files.final_plt_path + ": " + std::strerror(errno));
     }
 
     write_lines(files.animation_plt, block);

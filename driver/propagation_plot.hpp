@@ -10,7 +10,9 @@ namespace crackbem {
 // The block's lines for n nodes and n elements.
 Lines geometry_block(int n, View2<const double> xy_node_new, View2<const int> nconn_new);
 
-// Rewrites output_propagation_final.plt with the block and appends it to
+// Replaces output_propagation_final.plt by a file holding the block (written
+// beside it as output_propagation_final.plt.tmp and renamed over it, so the
+// file is whole at every instant) and appends the block to
 // output_propagation_animation.plt.
 void write_propagation_files(int n, View2<const double> xy_node_new, View2<const int> nconn_new);
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -180,6 +184,63 @@ TEST_F(PropagationFiles, OutflagOtherThanOneWritesNothing)
     p.step(0.3, 2);
     EXPECT_FALSE(std::filesystem::exists(final_path));
     EXPECT_EQ(run.animation_plt(), "");
+}
+
+
+// The write of the next step's final file cut short by a file-size limit
+// below its size: stopped by the signal the system sends then, or, with the
+// signal ignored, failed, which ends the run through its failure path.
+// Either way the final file still holds the previous step's block, whole.
+struct CutShortCase {
+    const char* name;
+    bool ignore_signal;
+};
+
+class FinalFileCutShort : public PropagationFiles, public ::testing::WithParamInterface<CutShortCase> {};
+
+TEST_P(FinalFileCutShort, KeepsThePreviousBlock)
+{
+    PlateModel p;
+    p.step(0.3);
+    const std::string previous = dir.read_file("output_propagation_final.plt");
+    ASSERT_EQ(test::split_lines(previous).size(), 6u + 2u * 46u);
+    const bool ignore = GetParam().ignore_signal;
+    auto cut_short_step = [&] {
+        const rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, ignore ? SIG_IGN : SIG_DFL);
+        p.step(0.3);
+    };
+    if (ignore)
+        EXPECT_EXIT(cut_short_step(), ::testing::ExitedWithCode(1), "");
+    else
+        EXPECT_EXIT(cut_short_step(), ::testing::KilledBySignal(SIGXFSZ), "");
+    EXPECT_EQ(dir.read_file("output_propagation_final.plt"), previous);
+    // The next step's whole block replaces it and the cut-short attempt.
+    p.step(0.3);
+    const std::vector<std::string> L = final_lines();
+    ASSERT_EQ(L.size(), 6u + 2u * 52u);
+    EXPECT_EQ(L[3], " ZONE T=\"Plate\", N=          52 , E=          52 ");
+    EXPECT_FALSE(std::filesystem::exists(final_path + ".tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, FinalFileCutShort,
+                         ::testing::Values(CutShortCase{"StoppedBySignal", false},
+                                           CutShortCase{"FailedWrite", true}),
+                         [](const ::testing::TestParamInfo<CutShortCase>& p) { return std::string(p.param.name); });
+
+// A temporary file, or a link, left under the temporary name by an earlier
+// stop is removed, never written through.
+TEST_F(PropagationFiles, ALeftTemporaryNameIsReplaced)
+{
+    dir.write_file("target.txt", "untouched\n");
+    std::filesystem::create_symlink("target.txt", final_path + ".tmp");
+    PlateModel p;
+    p.step(0.3);
+    EXPECT_EQ(final_lines().size(), 6u + 2u * 46u);
+    EXPECT_EQ(dir.read_file("target.txt"), "untouched\n");
+    EXPECT_FALSE(std::filesystem::exists(final_path + ".tmp"));
+    EXPECT_FALSE(std::filesystem::is_symlink(final_path + ".tmp"));
 }
 
 TEST(PropagationFilesDeath, FinalFileThatCannotBeOpenedEndsTheRun)

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_fixture.hpp"
@@ -403,9 +407,117 @@ TEST_P(FullDevice, AFailedWriteEndsTheRunWithAFailureStatus)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FullDevice, ::testing::Values("output.dat", "output_propagation_animation.plt",
-                                                            "output_propagation_final.plt"),
+INSTANTIATE_TEST_SUITE_P(Files, FullDevice, ::testing::Values("output.dat", "output_propagation_animation.plt"),
                          [](const ::testing::TestParamInfo<const char*>& p) { return test::case_name(p.param); });
+
+// The final-geometry file is replaced by a new file in every step, never
+// written through: a link in its place (here to a full device, which would
+// fail every write) gives way to the file itself, holding the last block.
+TEST(RunAnalysis, TheFinalFileReplacesALinkInItsPlace)
+{
+    PlateInput in;
+    in.counts = "1, 1, 1";
+    const RunOutcome r = run_analysis("final-link", in.text(), default_fmm(), [&] {
+        std::filesystem::create_symlink("/dev/full", "output_propagation_final.plt");
+    });
+    EXPECT_EQ(r.status, 0);
+    const std::filesystem::path final_path = std::filesystem::path(r.dir) / "output_propagation_final.plt";
+    EXPECT_FALSE(std::filesystem::is_symlink(final_path));
+    const Strings fin = r.file("output_propagation_final.plt");
+    const Strings anim = r.file("output_propagation_animation.plt");
+    ASSERT_EQ(fin.size(), 6u + 2u * 17u);
+    EXPECT_EQ(fin, anim);
+    EXPECT_FALSE(r.exists("output_propagation_final.plt.tmp"));
+}
+
+// The plate of plate_model() with its right edge in k elements: N = k + 10.
+// Elements 1, 2 the left lower edge and the bottom, 3 .. k + 2 the right
+// edge, then the top, the left upper edge and the two crack faces.
+std::string plate_model_with_right_edge(int k)
+{
+    std::string nodes = "Nodes\n", elements = "Elements\n";
+    std::vector<std::pair<double, double>> xy = {{0.0, 0.0}, {0.0, -1.0}};
+    for (int j = 0; j < k; ++j) xy.push_back({2.0, -1.0 + 2.0 * j / k});
+    xy.insert(xy.end(), {{2.0, 1.0}, {0.0, 1.0}, {0.0, 0.0}, {1.0 / 3, 0.0}, {2.0 / 3, 0.0}, {1.0, 0.0},
+                         {2.0 / 3, 0.0}, {1.0 / 3, 0.0}});
+    const int n = static_cast<int>(xy.size());
+    for (int i = 1; i <= n; ++i) {
+        nodes += std::to_string(i) + ", " + std::to_string(xy[i - 1].first) + ", " + std::to_string(xy[i - 1].second) + "\n";
+        const char* type = i == 1 ? "1.0, 1.0" : "2.0, 2.0";
+        elements += std::to_string(i) + ", " + std::to_string(i) + ", " + std::to_string(i == n ? 1 : i + 1) + ", " +
+                    type + ", 0.0, 0.0\n";
+    }
+    return nodes + elements;
+}
+
+// A run whose write of the final-geometry file of step 1 goes past a
+// file-size limit set between the sizes of the blocks of steps 0 and 1: the
+// system stops the program at that write, or, with its signal ignored, the
+// write fails and the run ends through its failure path. Either way the
+// final file holds the block of step 0, whole, and the log whole lines.
+struct FinalStopCase {
+    const char* name;
+    bool ignore_signal;
+    int status;
+    const char* last_error;  // the last line on standard error and in output.dat, if the run wrote one
+};
+
+class FinalFileStop : public ::testing::TestWithParam<FinalStopCase> {};
+
+TEST_P(FinalFileStop, LeavesThePreviousGeometry)
+{
+    const FinalStopCase& c = GetParam();
+    const int k = 390;
+    const int N = k + 10;
+    PlateInput in;
+    in.size = std::to_string(N) + ", 0, 0";
+    in.counts = "1, 1, 3";
+    in.model = plate_model_with_right_edge(k);
+    in.tip_block = "tip  face-1 elements  face-2 elements\n1, " + std::to_string(N - 3) + ", " +
+                   std::to_string(N - 4) + ", " + std::to_string(N - 5) + ", " + std::to_string(N - 2) + ", " +
+                   std::to_string(N - 1) + ", " + std::to_string(N) + "\n";
+    // Five header lines of 164 bytes, 2N' rows of 41 and an empty line.
+    auto block_bytes = [](int n) { return static_cast<rlim_t>(164 + 82 * n + 1); };
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const rlim_t limit = (block_bytes(N + 6) + block_bytes(N + 12)) / 2;
+    ASSERT_TRUE(saved.rlim_max == RLIM_INFINITY || saved.rlim_max >= limit);
+    // The program inherits the limit and an ignored signal through the shell.
+    const auto saved_handler = std::signal(SIGXFSZ, c.ignore_signal ? SIG_IGN : SIG_DFL);
+    const RunOutcome r = run_analysis(std::string("final-stop-") + c.name, in.text(), default_fmm(), [&] {
+        const rlimit lowered{limit, saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, saved_handler);
+    EXPECT_EQ(r.status, c.status);
+    const Strings fin = r.file("output_propagation_final.plt");
+    const Strings anim = r.file("output_propagation_animation.plt");
+    ASSERT_EQ(anim.size(), 6u + 2u * (N + 6));
+    EXPECT_EQ(fin, anim);
+    EXPECT_EQ(fin[3], " ZONE T=\"Plate\", N=         406 , E=         406 ");
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(r.dir) / "output_propagation_final.plt"),
+              block_bytes(N + 6));
+    // Step 1 had begun: after its heading the log holds at most the
+    // solver's and the tip lines and the message, each whole.
+    const std::size_t h1 = find_line(r.output_dat, kHeading1);
+    ASSERT_LT(h1, r.output_dat.size());
+    std::ifstream log(std::filesystem::path(r.dir) / "output.dat", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    if (c.last_error != nullptr) {
+        ASSERT_FALSE(r.error.empty());
+        EXPECT_EQ(r.error.back(), c.last_error);
+        EXPECT_EQ(r.output_dat.back(), c.last_error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FinalFileStop,
+    ::testing::Values(FinalStopCase{"StoppedBySignal", false, 128 + SIGXFSZ, nullptr},
+                      FinalStopCase{"FailedWrite", true, 1, "crackbem: write to output_propagation_final.plt.tmp failed"}),
+    [](const ::testing::TestParamInfo<FinalStopCase>& p) { return std::string(p.param.name); });
 
 struct BadInputCase {
     const char* name;
