@@ -13,6 +13,7 @@
 #include "common/run_files.hpp"
 #include "common/run_log.hpp"
 #include "driver/calc_sif.hpp"
+#include "driver/check_material.hpp"
 #include "driver/check_boundary_reach.hpp"
 #include "driver/crack_increment.hpp"
 #include "driver/crack_prop.hpp"
@@ -132,8 +133,8 @@ void RUN_ANALYSIS()
     const double alpha = 1.0;
     write_input_echo(h);
 
-    const double mu = (h.E / (1.0 + h.nu)) * 0.5;
-    const double nu = selects_plane_stress(h.title2) ? h.nu / (1.0 + h.nu) : h.nu;
+    const double mu = shear_modulus(h.E, h.nu);
+    const double nu = effective_poisson_ratio(h.nu, selects_plane_stress(h.title2));
     const int outflag = 1;
 
     FmmSettings fmm;
