@@ -140,7 +140,7 @@ void RUN_ANALYSIS()
     FmmSettings fmm;
     read_fmm_settings(fmm);
     check_fmm_default_divisor(fmm);
-    if (h.isolver == 1) CHECK_FMM_SETTINGS(fmm.max_level, fmm.num_terms, fmm.num_local_terms, fmm.restart);
+    if (h.isolver == 1) CHECK_FMM_SETTINGS(fmm.max_level, fmm.num_terms, fmm.num_local_terms, fmm.restart, fmm.tol);
     write_solver_echo(h.isolver, fmm);
     flush_log();
 
