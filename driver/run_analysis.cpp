@@ -13,6 +13,7 @@
 #include "common/run_files.hpp"
 #include "common/run_log.hpp"
 #include "driver/calc_sif.hpp"
+#include "driver/check_finite_sifs.hpp"
 #include "driver/check_material.hpp"
 #include "driver/check_boundary_reach.hpp"
 #include "driver/crack_increment.hpp"
@@ -185,6 +186,7 @@ void RUN_ANALYSIS()
 
         CALC_SIF(model.xy_col, model.xy_node, model.nconn, model.x_sol, mu, nu, ncracktip, ntipel, tips.tip_ele,
                  tips.ki, tips.kii);
+        check_finite_sifs(ncracktip, tips.ki, tips.kii);
 
         // Zero-K_I checks: the first such tip by name, then one summary line.
         bool any_zero_ki = false;

@@ -115,6 +115,18 @@ const char* const kPlate =
     "5 5 6 2.0 2.0 0.0 1.0\n6 6 7 2.0 2.0 0.0 1.0\n"
     "7 7 8 2.0 2.0 0.0 0.0\n8 8 1 2.0 2.0 0.0 0.0\n";
 
+// A square hole 2 x 2 in an unbounded plate in 8 elements, walked
+// clockwise (the body, outside, on the left): its left side held, the rest
+// free, so that a remote stress loads it.
+const char* const kHole =
+    "nodes\n"
+    "1 0 0\n2 0 1\n3 0 2\n4 1 2\n5 2 2\n6 2 1\n7 2 0\n8 1 0\n"
+    "elements\n"
+    "1 1 2 1.0 1.0 0.0 0.0\n2 2 3 1.0 1.0 0.0 0.0\n"
+    "3 3 4 2.0 2.0 0.0 0.0\n4 4 5 2.0 2.0 0.0 0.0\n"
+    "5 5 6 2.0 2.0 0.0 0.0\n6 6 7 2.0 2.0 0.0 0.0\n"
+    "7 7 8 2.0 2.0 0.0 0.0\n8 8 1 2.0 2.0 0.0 0.0\n";
+
 struct Solve {
     ModelArrays m;
     Array2<double> xy_field;
@@ -131,7 +143,9 @@ struct Solve {
 TEST(CbemSolve, StepZeroReadsRemoteStressAndModelAndStopsBeforeTheTipBlock)
 {
     CapturedRun run;
-    run.set_input_dat(std::string("0.5, 0.0\n") + kPlate + "crack tips\n");
+    // The plate is bounded, so its remote stress is zero (a remote stress
+    // loads an unbounded plate only).
+    run.set_input_dat(std::string("0.0, 0.0\n") + kPlate + "crack tips\n");
     Solve s;
     s.run(0, 1);
     EXPECT_EQ(run_files().input_dat->read_text_line("next").substr(0, 10), "crack tips");
@@ -159,7 +173,7 @@ TEST(CbemSolve, StepZeroReadsRemoteStressAndModelAndStopsBeforeTheTipBlock)
 TEST(CbemSolve, LaterStepsReadNothingAndKeepTheRemoteStress)
 {
     CapturedRun run;
-    run.set_input_dat(std::string("0.5 0.0\n") + kPlate + "crack tips\n");
+    run.set_input_dat(std::string("0.5 0.0\n") + kHole + "crack tips\n");
     Solve s;
     s.run(0, 1);
     std::vector<double> first(s.m.x_sol.data(), s.m.x_sol.data() + 16);
@@ -179,7 +193,7 @@ TEST(CbemSolve, LaterStepsReadNothingAndKeepTheRemoteStress)
 
     // The remote stress changes the solution, so it was kept, not reset.
     CapturedRun other;
-    other.set_input_dat(std::string("0.0 0.0\n") + kPlate);
+    other.set_input_dat(std::string("0.0 0.0\n") + kHole);
     Solve t;
     t.run(0, 0);
     EXPECT_GT(std::abs(t.m.x_sol(10) - first[9]), 1e-3);
