@@ -15,11 +15,11 @@ void check_finite_solution(View1<const double> x_sol)
         if (!std::isfinite(x_sol(p))) ++bad;
     if (bad == 0) return;
     write_log(LogTo::file_then_console, FreeRecord()
-                                            .text("   The solution is not finite in")
+                                            .text("   Non-finite unknowns in the solution:")
                                             .integer(bad)
                                             .text("of")
-                                            .integer(x_sol.size())
-                                            .text("unknowns: its results are not determined"));
+                                            .integer(x_sol.size()));
+    write_log(LogTo::file_then_console, free_text("   The results of this step are not determined"));
     run_outcome().solve_failed = true;
 }
 

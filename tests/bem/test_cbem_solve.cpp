@@ -12,8 +12,10 @@
 
 #include "bem/boundary_condition_swap.hpp"
 #include "bem/cbem_solve.hpp"
+#include "bem/check_finite_solution.hpp"
 #include "common/model.hpp"
 #include "common/run_end.hpp"
+#include "common/text_record.hpp"
 #include "tests/support/run_capture.hpp"
 
 namespace crackbem {
@@ -100,6 +102,61 @@ TEST(LapackInfo, MessageGoesToOutputDatThenToTheConsole)
     EXPECT_TRUE(run_outcome().solve_failed);
     EXPECT_EXIT(stop_run(0), ::testing::ExitedWithCode(kSolveFailedStatus), "");
     run_outcome().solve_failed = false;
+}
+
+// A system singular to working precision: its estimate, then what that
+// means, each line to output.dat then to the console; the run is marked.
+TEST(SingularSystem, MessageGoesToOutputDatThenToTheConsole)
+{
+    CapturedRun run;
+    std::vector<std::string> order;
+    Recorder log_buf("log", order), console_buf("console", order);
+    std::ostream log(&log_buf), console(&console_buf);
+    run_files().log.stream = &log;
+    run_files().console.stream = &console;
+    ASSERT_FALSE(run_outcome().solve_failed);
+    write_singular_system(3.5e-18);
+    const std::vector<std::string> lines = {
+        "    The system is singular to working precision, rcond =  3.500000000000000E-018",
+        "    The displacements are not determined: a rigid-body motion is left free,",
+        "    or elements lie on one another"};
+    std::vector<std::string> expected;
+    for (const std::string& l : lines) expected.insert(expected.end(), {"log:" + l, "console:" + l});
+    EXPECT_EQ(order, expected);
+    EXPECT_TRUE(run_outcome().solve_failed);
+    run_outcome().solve_failed = false;
+}
+
+// A solution with a NaN or an infinity anywhere is reported with the count
+// of such unknowns and marks the run; a finite one, however large, does not.
+TEST(FiniteSolution, NonFiniteUnknownsAreCountedAndMarkTheRun)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double big = std::numeric_limits<double>::max();
+    struct Case {
+        std::vector<double> x;
+        int bad;
+    };
+    const Case cases[] = {{{0.0, -big, big, 1e-300}, 0}, {{1.0, nan, 2.0, 3.0}, 1}, {{-inf, 1.0}, 1},
+                          {{nan, inf, -inf, 0.0, nan, 1.0}, 4}};
+    for (const Case& c : cases) {
+        CapturedRun run;
+        ASSERT_FALSE(run_outcome().solve_failed);
+        std::vector<double> x = c.x;
+        check_finite_solution(View1<const double>(x.data(), static_cast<long long>(x.size())));
+        EXPECT_EQ(run_outcome().solve_failed, c.bad > 0);
+        if (c.bad == 0) {
+            EXPECT_EQ(run.log(), "");
+        } else {
+            const std::string text = " " + std::string("   Non-finite unknowns in the solution:") +
+                                     free_integer_item(c.bad) + " of" +
+                                     free_integer_item(static_cast<long long>(x.size())) +
+                                     "\n    The results of this step are not determined\n";
+            EXPECT_EQ(run.log(), text);
+            EXPECT_EQ(run.console(), text);
+        }
+        run_outcome().solve_failed = false;
+    }
 }
 
 // ------------------------------------------------------- whole solves

@@ -470,6 +470,34 @@ INSTANTIATE_TEST_SUITE_P(
                      "for its default (a value <= 0)"}),
     [](const ::testing::TestParamInfo<BadInputCase>& i) { return std::string(i.param.name); });
 
+// A step whose K is not finite (here a crack opening of NaN from the solver
+// double, with either solver switch) is reported after the SIF table; the
+// run goes on to its end and exits with the failed-solve status.
+class NonFiniteSif : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NonFiniteSif, MarksTheRunWithTheFailedSolveStatus)
+{
+    PlateInput in;
+    in.size = GetParam();
+    in.counts = "1, 1, 2";
+    const RunOutcome r = run_analysis("nonfinite", in.text(), default_fmm(), {}, "nan");
+    EXPECT_EQ(r.status, 3);
+    for (const Strings* lines : {&r.console, &r.output_dat}) {
+        const std::size_t table = find_line(*lines, "  Results of Stress Intensity Factors (SIFs):");
+        const std::size_t message = find_line(*lines, "    K_I or K_II is not finite at crack tip No.           1", table);
+        ASSERT_LT(message, lines->size());
+        EXPECT_EQ((*lines)[message + 1], "    The results of this step are not determined");
+        // Each step that gives such K says so; the run goes on to its end.
+        EXPECT_EQ(count_lines(*lines, (*lines)[message]), 2);
+        EXPECT_EQ(count_lines(*lines, kFooter), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, NonFiniteSif, ::testing::Values("11, 0, 0", "11, 0, 1"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param[7] == '1' ? "FastMultipole" : "Conventional");
+                         });
+
 // A material the kernels cannot take is refused as its record is read:
 // before the echoes and before any step. The admissible Poisson ratios are
 // those whose shear modulus E/(2(1 + nu)) is positive and whose effective
