@@ -1,23 +1,15 @@
 #include "bem/check_remote_stress.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <string>
 
 #include "common/run_end.hpp"
+#include "common/text_record.hpp"
 
 namespace crackbem {
 
 namespace {
-
-// The shortest text that reads back as the value.
-std::string shortest(double v)
-{
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
 
 struct NodeBox {
     double xmin, xmax, ymin, ymax;
@@ -63,9 +55,9 @@ void check_remote_stress(const RemoteStress& sigma_inf, int N, View2<const doubl
     if (!(area > kBoundedAreaFraction * extent * extent)) return;
     char area_text[32];
     std::snprintf(area_text, sizeof area_text, "%.6g", area);
-    fail_run("input.dat, remote-stress record: sigma_x = " + shortest(sigma_inf.sigma_x) +
-             ", sigma_y = " + shortest(sigma_inf.sigma_y) + " on a bounded model (its elements enclose an area of " +
-             area_text +
+    fail_run("input.dat, remote-stress record: sigma_x = " + shortest_real(sigma_inf.sigma_x) +
+             ", sigma_y = " + shortest_real(sigma_inf.sigma_y) +
+             " on a bounded model (its elements enclose an area of " + area_text +
              "): the remote stress loads an unbounded plate only; load the outline by tractions, or walk a hole "
              "clockwise");
 }

@@ -1,12 +1,12 @@
 // Start-up check of the settings the fast multipole solver cannot use.
 #include "fmm/check_fmm_settings.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "common/run_end.hpp"
+#include "common/text_record.hpp"
 
 namespace crackbem {
 
@@ -55,9 +55,7 @@ void CHECK_FMM_SETTINGS(int max_level, int num_terms, int num_local_terms, int r
     // The backward error of the start vector is at most 1: a tolerance of 1
     // or more ends the iteration before the first step.
     if (!(tol < 1.0)) {
-        char value[32];
-        const auto r = std::to_chars(value, value + sizeof value, tol);
-        fail_run("input.fmm: tol = " + std::string(value, r.ptr) +
+        fail_run("input.fmm: tol = " + shortest_real(tol) +
                  " must be below 1; the GMRES solve would stop at its start vector (a tol <= 0 iterates to the "
                  "iteration limit)");
     }

@@ -95,7 +95,12 @@ const AreaCase kCases[] = {
     {"InclinedCrackAlone", [] { LoopModel m; m.crack({-0.866, -0.5}, {0.866, 0.5}, 20); return m; }, 0.0, false},
     // Far from the origin the faces' nodes round apart, by far less than
     // what would make the crack a bounded body.
-    {"CrackFarFromTheOrigin", [] { LoopModel m; m.crack({1e6 - 0.3, 1e6 - 0.1}, {1e6 + 0.7, 1e6 + 0.4}, 15); return m; },
+    {"CrackFarFromTheOrigin",
+     [] {
+         LoopModel m;
+         m.crack({1e6 - 0.3, 1e6 - 0.1}, {1e6 + 0.7, 1e6 + 0.4}, 15);
+         return m;
+     },
      0.0, false},
     {"HoleClockwise", [] { LoopModel m; m.loop(polygon(0, 0, 1, 128, true)); return m; }, -polygon_area(1, 128), false},
     {"HoleAnticlockwise", [] { LoopModel m; m.loop(polygon(0, 0, 1, 128, false)); return m; }, polygon_area(1, 128),

@@ -484,7 +484,8 @@ TEST_P(NonFiniteSif, MarksTheRunWithTheFailedSolveStatus)
     EXPECT_EQ(r.status, 3);
     for (const Strings* lines : {&r.console, &r.output_dat}) {
         const std::size_t table = find_line(*lines, "  Results of Stress Intensity Factors (SIFs):");
-        const std::size_t message = find_line(*lines, "    K_I or K_II is not finite at crack tip No.           1", table);
+        const std::size_t message =
+            find_line(*lines, "    K_I or K_II is not finite at crack tip No.           1", table);
         ASSERT_LT(message, lines->size());
         EXPECT_EQ((*lines)[message + 1], "    The results of this step are not determined");
         // Each step that gives such K says so; the run goes on to its end.
