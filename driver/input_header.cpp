@@ -1,9 +1,9 @@
 #include "driver/input_header.hpp"
 
 #include "common/record_reader.hpp"
-#include "driver/check_material.hpp"
 #include "common/run_end.hpp"
 #include "common/run_files.hpp"
+#include "driver/check_material.hpp"
 
 namespace crackbem {
 
