@@ -14,6 +14,17 @@ extern "C" {
 void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b, const int* ldb,
             int* info);
 
+// Estimate of the reciprocal condition number of A in the 1-norm ('1') or
+// the infinity-norm ('I'), from the LU factors of dgetrf_ or dgesv_ and the
+// norm of A taken before it was factorised; work holds 4n reals, iwork n.
+void dgecon_(const char* norm, const int* n, const double* a, const int* lda, const double* anorm, double* rcond,
+             double* work, int* iwork, int* info, std::size_t norm_len);
+
+// Norm of an m x n matrix: largest entry ('M'), 1-norm ('1'), infinity-norm
+// ('I', work holds m reals) or Frobenius norm ('F').
+double dlange_(const char* norm, const int* m, const int* n, const double* a, const int* lda, double* work,
+               std::size_t norm_len);
+
 // LU factorisation with partial pivoting, A := P L U.
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
 

@@ -321,4 +321,11 @@ std::string padded(std::string_view text, std::size_t w)
     return s;
 }
 
+std::string shortest_real(double value)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
 }  // namespace crackbem

@@ -55,6 +55,10 @@ Lines free_text(std::string_view item);
 std::string free_integer_item(long long value);
 std::string free_real_item(double value);
 
+// The shortest text that reads back as the value, for messages that quote
+// an input value ("0.5", "1e+308").
+std::string shortest_real(double value);
+
 // ---------------------------------------------------------- fixed format
 
 // Iw: right-justified integer; asterisks when it does not fit.

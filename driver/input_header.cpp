@@ -3,6 +3,7 @@
 #include "common/record_reader.hpp"
 #include "common/run_end.hpp"
 #include "common/run_files.hpp"
+#include "driver/check_material.hpp"
 
 namespace crackbem {
 
@@ -13,6 +14,7 @@ void read_input_header(InputHeader& h)
     h.title2 = in.read_text_line("analysis-type record");
     in.read("size record", {h.N, h.NF, h.isolver});
     in.read("material record", {h.E, h.nu, h.eKIC});
+    check_material(h.E, h.nu, selects_plane_stress(h.title2), in.line_number());
     in.read("threshold record", {h.dk_th, h.da_min});
     in.read("growth-law record", {h.c_paris, h.m_paris, h.r_load});
     in.read("crack-count record", {h.ncrack, h.ncracktip, h.nstep});

@@ -14,6 +14,8 @@
 #include "common/run_log.hpp"
 #include "driver/calc_sif.hpp"
 #include "driver/check_boundary_reach.hpp"
+#include "driver/check_finite_sifs.hpp"
+#include "driver/check_material.hpp"
 #include "driver/crack_increment.hpp"
 #include "driver/crack_prop.hpp"
 #include "driver/fmm_defaults.hpp"
@@ -133,14 +135,14 @@ void RUN_ANALYSIS()
     const double alpha = 1.0;
     write_input_echo(h);
 
-    const double mu = (h.E / (1.0 + h.nu)) * 0.5;
-    const double nu = selects_plane_stress(h.title2) ? h.nu / (1.0 + h.nu) : h.nu;
+    const double mu = shear_modulus(h.E, h.nu);
+    const double nu = effective_poisson_ratio(h.nu, selects_plane_stress(h.title2));
     const int outflag = 1;
 
     FmmSettings fmm;
     read_fmm_settings(fmm);
     check_fmm_default_divisor(fmm);
-    if (h.isolver == 1) CHECK_FMM_SETTINGS(fmm.max_level, fmm.num_terms, fmm.num_local_terms, fmm.restart);
+    if (h.isolver == 1) CHECK_FMM_SETTINGS(fmm.max_level, fmm.num_terms, fmm.num_local_terms, fmm.restart, fmm.tol);
     write_solver_echo(h.isolver, fmm);
     flush_log();
 
@@ -185,6 +187,7 @@ void RUN_ANALYSIS()
 
         CALC_SIF(model.xy_col, model.xy_node, model.nconn, model.x_sol, mu, nu, ncracktip, ntipel, tips.tip_ele,
                  tips.ki, tips.kii);
+        check_finite_sifs(ncracktip, tips.ki, tips.kii);
 
         // Zero-K_I checks: the first such tip by name, then one summary line.
         bool any_zero_ki = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/run_end.hpp"
+#include "common/text_record.hpp"
 
 namespace crackbem {
 
@@ -34,7 +35,7 @@ int largest_expansion_orders(int max_level)
     return n;
 }
 
-void CHECK_FMM_SETTINGS(int max_level, int num_terms, int num_local_terms, int restart)
+void CHECK_FMM_SETTINGS(int max_level, int num_terms, int num_local_terms, int restart, double tol)
 {
     if (max_level < 2)
         refuse("max_level", max_level, "is too small for the fast multipole solver: no leaf would exist (need at least 2)");
@@ -51,6 +52,13 @@ void CHECK_FMM_SETTINGS(int max_level, int num_terms, int num_local_terms, int r
                "is too large for max_level = " + std::to_string(max_level) +
                    ": the expansion coefficients would overflow (at most " + std::to_string(largest) + ")");
     if (restart < 1) refuse("restart", restart, "is too small; the GMRES restart length must be at least 1");
+    // The backward error of the start vector is at most 1: a tolerance of 1
+    // or more ends the iteration before the first step.
+    if (!(tol < 1.0)) {
+        fail_run("input.fmm: tol = " + shortest_real(tol) +
+                 " must be below 1; the GMRES solve would stop at its start vector (a tol <= 0 iterates to the "
+                 "iteration limit)");
+    }
 }
 
 }  // namespace crackbem

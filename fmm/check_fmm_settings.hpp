@@ -21,8 +21,9 @@ int largest_expansion_orders(int max_level);
 
 // Refuses settings the solver cannot use (max_level outside 2..15,
 // num_terms < 0, num_local_terms < 1, num_terms + num_local_terms above
-// largest_expansion_orders(max_level), restart < 1): the run ends with a
-// message naming input.fmm and the setting.
-void CHECK_FMM_SETTINGS(int max_level, int num_terms, int num_local_terms, int restart);
+// largest_expansion_orders(max_level), restart < 1, tol of 1 or more, which
+// the start vector already meets): the run ends with a message naming
+// input.fmm and the setting. A tol <= 0 iterates to the iteration limit.
+void CHECK_FMM_SETTINGS(int max_level, int num_terms, int num_local_terms, int restart, double tol);
 
 }  // namespace crackbem

@@ -7,6 +7,8 @@
 
 #include "bem/boundary_condition_swap.hpp"
 #include "bem/boundary_stresses.hpp"
+#include "bem/check_finite_solution.hpp"
+#include "bem/check_remote_stress.hpp"
 #include "bem/field_point_results.hpp"
 #include "bem/prep_model.hpp"
 #include "bem/result_output.hpp"
@@ -64,6 +66,7 @@ void FMM_SOLVE(int N, int NF, double mu, double nu, int max_leaf_elems, int max_
     double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
     PREP_MODEL(N, xy_col, xy_node, nconn, bc, dnorm, NF, xy_field, xmin, xmax, ymin, ymax, istep);
     SET_BETA_ELE_VALUE(N, xy_node, nconn, beta_ele, mu);
+    if (istep == 0) check_remote_stress(state.sigma_inf, N, xy_node, nconn);
     if (istep == 0) state.ref_length = reference_length(xmin, xmax, N, xy_node, nconn);
 
     int num_levels = 1;
@@ -90,6 +93,7 @@ void FMM_SOLVE(int N, int NF, double mu, double nu, int max_leaf_elems, int max_
         x_sol(2 * e - 1) = sol_tree(2 * i - 1);
         x_sol(2 * e) = sol_tree(2 * i);
     }
+    check_finite_solution(x_sol);
 
     if (NF != 0) {
         FIELD_POINT_RESULTS(xy_field, NF, u_field, s_field, xy_node, bc, N, nconn, dnorm, x_sol, mu, nu,

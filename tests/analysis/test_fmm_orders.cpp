@@ -68,7 +68,7 @@ TEST_P(OrdersAtTheLimit, SolveStaysFiniteAndMatchesTheConventionalSolve)
     s.ncellmx = 2 * m.N + 100;
     s.nleafmx = m.N;
     s.nwksz = 4 * m.N * m.N;  // shallow trees have large leaves
-    CHECK_FMM_SETTINGS(s.max_level, s.num_terms, s.num_local_terms, s.restart);  // accepted
+    CHECK_FMM_SETTINGS(s.max_level, s.num_terms, s.num_local_terms, s.restart, s.tol);  // accepted
 
     const test::Geometry g(m);
     const test::Tree t(g, s.max_leaf_elems, s.max_level);

@@ -5,8 +5,10 @@
 // held, in any unit.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -142,6 +144,37 @@ UnitModel point_supported_plate(double sigma_x = 0.0, double sigma_y = 0.0, bool
     }
     m.text = t.str();
     m.tips = {{tip, tip - 1, tip - 2, tip + 1, tip + 2, tip + 3}};
+    m.s = plate_settings(m.N);
+    return m;
+}
+
+// An inclined crack 2a = 0.8 at 30 degrees in an unbounded plate under the
+// remote stress (30, 50), 40 elements per face, with field points off the
+// crack: the remote-stress terms and the field through both solvers.
+UnitModel inclined_crack_with_remote_stress()
+{
+    const int M = 40;
+    const double a = 0.4, c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
+    auto at = [&](int k) {  // position k = 0..M from the left tip
+        const double t = -a + 2.0 * a * k / M;
+        return std::array<double, 2>{0.5 + t * c, 1.0 + t * s};
+    };
+    std::vector<std::array<double, 2>> nodes;
+    for (int k = 0; k <= M; ++k) nodes.push_back(at(k));        // left tip, upper face, right tip
+    for (int k = M - 1; k >= 1; --k) nodes.push_back(at(k));    // lower face back to the left tip
+    UnitModel m;
+    m.N = 2 * M;
+    std::ostringstream t;
+    t.precision(17);
+    t << "30 50\nNodes\n";
+    for (int i = 0; i < m.N; ++i) t << i + 1 << ' ' << nodes[i][0] << ' ' << nodes[i][1] << '\n';
+    t << "Elements\n";
+    for (int i = 0; i < m.N; ++i) t << i + 1 << ' ' << i + 1 << ' ' << (i + 1) % m.N + 1 << " 2 2 0 0\n";
+    t << "Field points\n";
+    const double pts[][2] = {{0.7, 1.4}, {0.5, 0.5}, {0.5, 1.5}, {0.2, 0.3}, {0.9, 1.8}};
+    for (const auto& p : pts) t << ++m.NF << ' ' << p[0] << ' ' << p[1] << '\n';
+    m.text = t.str();
+    m.tips = {{M, M - 1, M - 2, M + 1, M + 2, M + 3}, {2 * M, 2 * M - 1, 2 * M - 2, 1, 2, 3}};
     m.s = plate_settings(m.N);
     return m;
 }
@@ -384,8 +417,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Its own settings, every coordinate times 1e-6.
         AgreementCase{"EdgeCrackFmmExampleInMicroUnits", [] { return bundled("edge-crack-fmm"); }, 1e-6, 0, 0.0,
                       1e-6},
-        AgreementCase{"PlateWithRemoteStressAndFieldPoints", [] { return point_supported_plate(30.0, 50.0, true); },
-                      1.0, 30, 1e-12, 1e-6}),
+        // The remote stress loads only an unbounded plate: a crack with field
+        // points, and the bounded plate's field points without it.
+        AgreementCase{"CrackWithRemoteStressAndFieldPoints", [] { return inclined_crack_with_remote_stress(); }, 1.0,
+                      30, 1e-12, 1e-6},
+        AgreementCase{"PlateWithFieldPoints", [] { return point_supported_plate(0.0, 0.0, true); }, 1.0, 30, 1e-12,
+                      1e-6}),
     [](const ::testing::TestParamInfo<AgreementCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

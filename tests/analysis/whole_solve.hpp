@@ -153,10 +153,11 @@ inline FmmSettings with_safe_capacities(FmmSettings s, int N)
     return s;
 }
 
-// Reads examples/<name> with the readers of the run control.
-inline BundledExample load_bundled(const std::string& name)
+// Reads examples/<name> (or <folder>/<name> of the source tree) with the
+// readers of the run control.
+inline BundledExample load_bundled(const std::string& name, const std::string& folder = "examples")
 {
-    const std::string dir = std::string(CRACKBEM_SOURCE_DIR) + "/examples/" + name + "/";
+    const std::string dir = std::string(CRACKBEM_SOURCE_DIR) + "/" + folder + "/" + name + "/";
     const std::string dat = read_text(dir + "input.dat");
     const std::string fmm = read_text(dir + "input.fmm");
     EXPECT_FALSE(dat.empty());

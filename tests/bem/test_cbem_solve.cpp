@@ -12,8 +12,10 @@
 
 #include "bem/boundary_condition_swap.hpp"
 #include "bem/cbem_solve.hpp"
+#include "bem/check_finite_solution.hpp"
 #include "common/model.hpp"
 #include "common/run_end.hpp"
+#include "common/text_record.hpp"
 #include "tests/support/run_capture.hpp"
 
 namespace crackbem {
@@ -102,6 +104,61 @@ TEST(LapackInfo, MessageGoesToOutputDatThenToTheConsole)
     run_outcome().solve_failed = false;
 }
 
+// A system singular to working precision: its estimate, then what that
+// means, each line to output.dat then to the console; the run is marked.
+TEST(SingularSystem, MessageGoesToOutputDatThenToTheConsole)
+{
+    CapturedRun run;
+    std::vector<std::string> order;
+    Recorder log_buf("log", order), console_buf("console", order);
+    std::ostream log(&log_buf), console(&console_buf);
+    run_files().log.stream = &log;
+    run_files().console.stream = &console;
+    ASSERT_FALSE(run_outcome().solve_failed);
+    write_singular_system(3.5e-18);
+    const std::vector<std::string> lines = {
+        "    The system is singular to working precision, rcond =  3.500000000000000E-018",
+        "    The displacements are not determined: a rigid-body motion is left free,",
+        "    or elements lie on one another"};
+    std::vector<std::string> expected;
+    for (const std::string& l : lines) expected.insert(expected.end(), {"log:" + l, "console:" + l});
+    EXPECT_EQ(order, expected);
+    EXPECT_TRUE(run_outcome().solve_failed);
+    run_outcome().solve_failed = false;
+}
+
+// A solution with a NaN or an infinity anywhere is reported with the count
+// of such unknowns and marks the run; a finite one, however large, does not.
+TEST(FiniteSolution, NonFiniteUnknownsAreCountedAndMarkTheRun)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double big = std::numeric_limits<double>::max();
+    struct Case {
+        std::vector<double> x;
+        int bad;
+    };
+    const Case cases[] = {{{0.0, -big, big, 1e-300}, 0}, {{1.0, nan, 2.0, 3.0}, 1}, {{-inf, 1.0}, 1},
+                          {{nan, inf, -inf, 0.0, nan, 1.0}, 4}};
+    for (const Case& c : cases) {
+        CapturedRun run;
+        ASSERT_FALSE(run_outcome().solve_failed);
+        std::vector<double> x = c.x;
+        check_finite_solution(View1<const double>(x.data(), static_cast<long long>(x.size())));
+        EXPECT_EQ(run_outcome().solve_failed, c.bad > 0);
+        if (c.bad == 0) {
+            EXPECT_EQ(run.log(), "");
+        } else {
+            const std::string text = " " + std::string("   Non-finite unknowns in the solution:") +
+                                     free_integer_item(c.bad) + " of" +
+                                     free_integer_item(static_cast<long long>(x.size())) +
+                                     "\n    The results of this step are not determined\n";
+            EXPECT_EQ(run.log(), text);
+            EXPECT_EQ(run.console(), text);
+        }
+        run_outcome().solve_failed = false;
+    }
+}
+
 // ------------------------------------------------------- whole solves
 
 // A 2 x 2 square plate in 8 elements: bottom fixed, top pulled by (0, 1),
@@ -113,6 +170,18 @@ const char* const kPlate =
     "1 1 2 1.0 1.0 0.0 0.0\n2 2 3 1.0 1.0 0.0 0.0\n"
     "3 3 4 2.0 2.0 0.0 0.0\n4 4 5 2.0 2.0 0.0 0.0\n"
     "5 5 6 2.0 2.0 0.0 1.0\n6 6 7 2.0 2.0 0.0 1.0\n"
+    "7 7 8 2.0 2.0 0.0 0.0\n8 8 1 2.0 2.0 0.0 0.0\n";
+
+// A square hole 2 x 2 in an unbounded plate in 8 elements, walked
+// clockwise (the body, outside, on the left): its left side held, the rest
+// free, so that a remote stress loads it.
+const char* const kHole =
+    "nodes\n"
+    "1 0 0\n2 0 1\n3 0 2\n4 1 2\n5 2 2\n6 2 1\n7 2 0\n8 1 0\n"
+    "elements\n"
+    "1 1 2 1.0 1.0 0.0 0.0\n2 2 3 1.0 1.0 0.0 0.0\n"
+    "3 3 4 2.0 2.0 0.0 0.0\n4 4 5 2.0 2.0 0.0 0.0\n"
+    "5 5 6 2.0 2.0 0.0 0.0\n6 6 7 2.0 2.0 0.0 0.0\n"
     "7 7 8 2.0 2.0 0.0 0.0\n8 8 1 2.0 2.0 0.0 0.0\n";
 
 struct Solve {
@@ -131,7 +200,9 @@ struct Solve {
 TEST(CbemSolve, StepZeroReadsRemoteStressAndModelAndStopsBeforeTheTipBlock)
 {
     CapturedRun run;
-    run.set_input_dat(std::string("0.5, 0.0\n") + kPlate + "crack tips\n");
+    // The plate is bounded, so its remote stress is zero (a remote stress
+    // loads an unbounded plate only).
+    run.set_input_dat(std::string("0.0, 0.0\n") + kPlate + "crack tips\n");
     Solve s;
     s.run(0, 1);
     EXPECT_EQ(run_files().input_dat->read_text_line("next").substr(0, 10), "crack tips");
@@ -159,7 +230,7 @@ TEST(CbemSolve, StepZeroReadsRemoteStressAndModelAndStopsBeforeTheTipBlock)
 TEST(CbemSolve, LaterStepsReadNothingAndKeepTheRemoteStress)
 {
     CapturedRun run;
-    run.set_input_dat(std::string("0.5 0.0\n") + kPlate + "crack tips\n");
+    run.set_input_dat(std::string("0.5 0.0\n") + kHole + "crack tips\n");
     Solve s;
     s.run(0, 1);
     std::vector<double> first(s.m.x_sol.data(), s.m.x_sol.data() + 16);
@@ -179,7 +250,7 @@ TEST(CbemSolve, LaterStepsReadNothingAndKeepTheRemoteStress)
 
     // The remote stress changes the solution, so it was kept, not reset.
     CapturedRun other;
-    other.set_input_dat(std::string("0.0 0.0\n") + kPlate);
+    other.set_input_dat(std::string("0.0 0.0\n") + kHole);
     Solve t;
     t.run(0, 0);
     EXPECT_GT(std::abs(t.m.x_sol(10) - first[9]), 1e-3);

@@ -587,5 +587,104 @@ INSTANTIATE_TEST_SUITE_P(
                      "for its default (a value <= 0)"}),
     [](const ::testing::TestParamInfo<BadInputCase>& i) { return std::string(i.param.name); });
 
+// A step whose K is not finite (here a crack opening of NaN from the solver
+// double, with either solver switch) is reported after the SIF table; the
+// run goes on to its end and exits with the failed-solve status.
+class NonFiniteSif : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NonFiniteSif, MarksTheRunWithTheFailedSolveStatus)
+{
+    PlateInput in;
+    in.size = GetParam();
+    in.counts = "1, 1, 2";
+    const RunOutcome r = run_analysis("nonfinite", in.text(), default_fmm(), {}, "nan");
+    EXPECT_EQ(r.status, 3);
+    for (const Strings* lines : {&r.console, &r.output_dat}) {
+        const std::size_t table = find_line(*lines, "  Results of Stress Intensity Factors (SIFs):");
+        const std::size_t message =
+            find_line(*lines, "    K_I or K_II is not finite at crack tip No.           1", table);
+        ASSERT_LT(message, lines->size());
+        EXPECT_EQ((*lines)[message + 1], "    The results of this step are not determined");
+        // Each step that gives such K says so; the run goes on to its end.
+        EXPECT_EQ(count_lines(*lines, (*lines)[message]), 2);
+        EXPECT_EQ(count_lines(*lines, kFooter), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, NonFiniteSif, ::testing::Values("11, 0, 0", "11, 0, 1"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param[7] == '1' ? "FastMultipole" : "Conventional");
+                         });
+
+// A material the kernels cannot take is refused as its record is read:
+// before the echoes and before any step. The admissible Poisson ratios are
+// those whose shear modulus E/(2(1 + nu)) is positive and whose effective
+// ratio (nu in plane strain, nu/(1 + nu) in plane stress) stays below 0.5.
+struct MaterialCase {
+    const char* name;
+    const char* analysis;
+    const char* material;
+    const char* message;  // empty: accepted
+};
+
+class Material : public ::testing::TestWithParam<MaterialCase> {};
+
+TEST_P(Material, IsRefusedWhenItsRecordIsReadUnlessAdmissible)
+{
+    const MaterialCase& c = GetParam();
+    PlateInput in;
+    in.analysis = c.analysis;
+    in.material = c.material;
+    in.counts = "1, 1, 1";
+    const RunOutcome r = run_analysis(std::string("material") + c.name, in.text(), default_fmm());
+    if (*c.message == '\0') {
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.error.empty());
+        EXPECT_EQ(count_lines(r.output_dat, kFooter), 1);
+        return;
+    }
+    EXPECT_EQ(r.status, 1);
+    ASSERT_FALSE(r.error.empty());
+    EXPECT_EQ(r.error.back(), c.message);
+    ASSERT_FALSE(r.output_dat.empty());
+    EXPECT_EQ(r.output_dat.back(), c.message);
+    EXPECT_EQ(find_line(r.console, kHeading0), r.console.size()) << "no step runs";
+    EXPECT_FALSE(r.exists("output_propagation_final.plt") && !r.file("output_propagation_final.plt").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, Material,
+    ::testing::Values(
+        MaterialCase{"zeroE", " Plane strain", "0.0, 0.3, 1.0e6",
+                     "crackbem: input.dat, material record, line 4: Young's modulus E = 0 must be positive"},
+        MaterialCase{"negativeE", " Plane stress", "-210000.0, 0.3, 1.0e6",
+                     "crackbem: input.dat, material record, line 4: Young's modulus E = -210000 must be positive"},
+        MaterialCase{"strainHalf", " Plane strain", "210000.0, 0.5, 1.0e6",
+                     "crackbem: input.dat, material record, line 4: Poisson ratio nu = 0.5 is outside "
+                     "-1 < nu < 0.5 of plane strain"},
+        MaterialCase{"strainOne", " Plane strain", "210000.0, 1.0, 1.0e6",
+                     "crackbem: input.dat, material record, line 4: Poisson ratio nu = 1 is outside "
+                     "-1 < nu < 0.5 of plane strain"},
+        MaterialCase{"strainMinusOne", " Plane strain", "210000.0, -1.0, 1.0e6",
+                     "crackbem: input.dat, material record, line 4: Poisson ratio nu = -1 is outside "
+                     "-1 < nu < 0.5 of plane strain"},
+        MaterialCase{"stressOne", " Plane stress", "210000.0, 1.0, 1.0e6",
+                     "crackbem: input.dat, material record, line 4: Poisson ratio nu = 1 is outside "
+                     "-1 < nu < 1 of plane stress (its effective ratio nu/(1 + nu) must stay below 0.5)"},
+        MaterialCase{"stressMinusOne", " Plane stress", "210000.0, -1.0, 1.0e6",
+                     "crackbem: input.dat, material record, line 4: Poisson ratio nu = -1 is outside "
+                     "-1 < nu < 1 of plane stress (its effective ratio nu/(1 + nu) must stay below 0.5)"},
+        MaterialCase{"shearOverflow", " Plane strain", "1.0e308, -0.9, 1.0e6",
+                     "crackbem: input.dat, material record, line 4: E = 1e+308 and nu = -0.9 give a shear "
+                     "modulus E/(2(1 + nu)) beyond the range of a real number"},
+        MaterialCase{"strainNearHalf", " Plane strain", "210000.0, 0.499, 1.0e6", ""},
+        MaterialCase{"strainNearMinusOne", " Plane strain", "210000.0, -0.99, 1.0e6", ""},
+        MaterialCase{"stressAboveHalf", " Plane stress", "210000.0, 0.6, 1.0e6", ""},
+        // Plane strain is chosen by any other analysis line: 0.6 is refused there.
+        MaterialCase{"otherLineIsPlaneStrain", "Plane stress", "210000.0, 0.6, 1.0e6",
+                     "crackbem: input.dat, material record, line 4: Poisson ratio nu = 0.6 is outside "
+                     "-1 < nu < 0.5 of plane strain"}),
+    [](const ::testing::TestParamInfo<MaterialCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
 }  // namespace crackbem::test

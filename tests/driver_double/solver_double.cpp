@@ -89,6 +89,6 @@ void FMM_SOLVE(int N, int NF, double mu, double, int, int, int, int, double, int
     solve_double("FMM_SOLVE", N, xy_col, xy_node, nconn, dnorm, bc, x_sol, beta_ele, mu, NF, istep, xy_field);
 }
 
-void CHECK_FMM_SETTINGS(int, int, int, int) {}
+void CHECK_FMM_SETTINGS(int, int, int, int, double) {}
 
 }  // namespace crackbem

@@ -425,12 +425,28 @@ TEST(CheckFmmSettingsDeathTest, RefusesSettingsTheSolverCannotUse)
         {2, 2147483647, 2147483647, 30, "input\\.fmm: num_terms \\+ num_local_terms = 4294967294 is too large "},
     };
     for (const Case& c : cases) {
-        EXPECT_EXIT(CHECK_FMM_SETTINGS(c.max_level, c.num_terms, c.num_local_terms, c.restart),
+        EXPECT_EXIT(CHECK_FMM_SETTINGS(c.max_level, c.num_terms, c.num_local_terms, c.restart, 1.0e-6),
                     ::testing::ExitedWithCode(1), c.message);
     }
     // The boundary values are accepted.
-    CHECK_FMM_SETTINGS(2, 0, 1, 1);
-    CHECK_FMM_SETTINGS(15, 26, 26, 500);
+    CHECK_FMM_SETTINGS(2, 0, 1, 1, 1.0e-6);
+    CHECK_FMM_SETTINGS(15, 26, 26, 500, 1.0e-6);
+}
+
+// The backward error of the start vector is at most 1, so a tolerance of 1
+// or more would accept it; a tolerance of 0 or below iterates to the limit.
+TEST(CheckFmmSettingsDeathTest, RefusesAToleranceOfOneOrMore)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        double tol;
+        const char* shown;
+    } refused[] = {{1.0, "1"}, {2.0, "2"}, {1.0e300, "1e\\+300"}};
+    for (const auto& c : refused) {
+        EXPECT_EXIT(CHECK_FMM_SETTINGS(10, 20, 20, 30, c.tol), ::testing::ExitedWithCode(1),
+                    std::string("^crackbem: input\\.fmm: tol = ") + c.shown + " must be below 1; ");
+    }
+    for (double tol : {0.9999999999999999, 1.0e-6, 0.0, -1.0}) CHECK_FMM_SETTINGS(10, 20, 20, 30, tol);
 }
 
 // The largest p + q whose conversion coefficients (n - 1)! / z0^n stay
@@ -484,10 +500,10 @@ TEST_P(ExpansionOrderCheck, RefusesOrdersAboveTheLimitAtStartUp)
                                     " is too large for max_level = " + std::to_string(c.max_level) +
                                     ": the expansion coefficients would overflow \\(at most " +
                                     std::to_string(limit) + "\\)\n$";
-        EXPECT_EXIT(CHECK_FMM_SETTINGS(c.max_level, c.num_terms, c.num_local_terms, 50), ::testing::ExitedWithCode(1),
+        EXPECT_EXIT(CHECK_FMM_SETTINGS(c.max_level, c.num_terms, c.num_local_terms, 50, 1.0e-6), ::testing::ExitedWithCode(1),
                     message);
     } else {
-        CHECK_FMM_SETTINGS(c.max_level, c.num_terms, c.num_local_terms, 50);
+        CHECK_FMM_SETTINGS(c.max_level, c.num_terms, c.num_local_terms, 50, 1.0e-6);
     }
 }
 

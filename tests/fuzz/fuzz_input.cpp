@@ -82,7 +82,7 @@ void read_fmm()
     FmmSettings s;
     read_fmm_settings(s);
     check_fmm_default_divisor(s);
-    CHECK_FMM_SETTINGS(s.max_level, s.num_terms, s.num_local_terms, s.restart);
+    CHECK_FMM_SETTINGS(s.max_level, s.num_terms, s.num_local_terms, s.restart, s.tol);
     write_solver_echo(1, s);
     expect_finite({s.tol});
     for (int N : {22, 3000, 1 << 20}) {
