@@ -153,10 +153,11 @@ inline FmmSettings with_safe_capacities(FmmSettings s, int N)
     return s;
 }
 
-// Reads examples/<name> with the readers of the run control.
-inline BundledExample load_bundled(const std::string& name)
+// Reads input.dat and input.fmm of a folder of the source tree (examples/
+// or tests/cases/) with the readers of the run control.
+inline BundledExample load_input_folder(const std::string& folder)
 {
-    const std::string dir = std::string(CRACKBEM_SOURCE_DIR) + "/examples/" + name + "/";
+    const std::string dir = std::string(CRACKBEM_SOURCE_DIR) + "/" + folder + "/";
     const std::string dat = read_text(dir + "input.dat");
     const std::string fmm = read_text(dir + "input.fmm");
     EXPECT_FALSE(dat.empty());
@@ -183,5 +184,8 @@ inline BundledExample load_bundled(const std::string& name)
     ex.mat.poisson = ex.h.nu;
     return ex;
 }
+
+// Reads examples/<name> with the readers of the run control.
+inline BundledExample load_bundled(const std::string& name) { return load_input_folder("examples/" + name); }
 
 }  // namespace crackbem::test
