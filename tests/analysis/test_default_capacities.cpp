@@ -114,5 +114,22 @@ TEST(SizeTreeCapacities, GivenValuesAreKeptEvenWhenTooSmall)
     EXPECT_EQ(w.leaf_list_size, 8);
 }
 
+TEST(SizeTreeCapacities, ASizedCapacityBeyond32BitsEndsTheRunWithItsValue)
+{
+    // 23200 coincident points: one leaf of level 2 whose block needs
+    // 4 * 23200^2 = 2152960000 reals.
+    const int N = 23200;
+    Array2<double> xy_col("xy_col", 2, N), xy_node("xy_node", 2, 1);
+    Array2<int> nconn("nconn", 2, N);
+    xy_node(1, 1) = xy_node(2, 1) = 0.3;
+    for (int i = 1; i <= N; ++i) {
+        xy_col(1, i) = xy_col(2, i) = 0.3;
+        nconn(1, i) = nconn(2, i) = 1;
+    }
+    EXPECT_EXIT(size_tree_capacities(N, xy_col, xy_node, nconn, 1.0, 0.0, 1.0, 0.0, 1, 2, 0, 0, 0, 0),
+                ::testing::ExitedWithCode(1),
+                "the fast multipole tree of this step needs nwksz = 2152960000, more than a 32-bit integer holds");
+}
+
 }  // namespace
 }  // namespace crackbem

@@ -143,8 +143,9 @@ struct BundledExample {
     std::vector<std::array<int, 6>> tips;
 };
 
-// The settings with the tree capacities that input.fmm leaves to their
-// defaults (values <= 0) set to the safe values of the README.
+// The settings with the tree capacities that input.fmm leaves to the
+// solver (values <= 0) set to fixed values that hold for the bundled
+// examples.
 inline FmmSettings with_safe_capacities(FmmSettings s, int N)
 {
     if (s.ncellmx <= 0) s.ncellmx = 2 * N + 100;
