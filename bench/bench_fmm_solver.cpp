@@ -8,7 +8,7 @@
 // solvers. Each model runs in its own child process, so that its peak
 // resident memory is its own.
 //
-// Usage: bench_fmm_solver [largest N of the crack arrays] [largest N of the dense solve]
+// Usage: bench_fmm_solver [largest N of the crack arrays] [largest N of the dense solve] [capacities]
 // (--help for the usage)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,6 +34,7 @@
 #include "common/model.hpp"
 #include "common/record_reader.hpp"
 #include "common/run_files.hpp"
+#include "driver/fmm_defaults.hpp"
 #include "fmm/build_quadtree.hpp"
 #include "fmm/complex_arrays.hpp"
 #include "fmm/fmm_gmres_solve.hpp"
@@ -176,6 +177,12 @@ std::vector<double> tip_ki(const Model& m, const ModelArrays& a)
     return k;
 }
 
+// Tree capacities of the fast multipole solve: the fixed values N, N and
+// 4 max_leaf_elems N; sized to the tree of the model, as input.fmm's 0
+// asks; or the defaults of the element count alone (max(100, ...)).
+enum class Capacities { fixed = 0, sized = 1, from_n = 2 };
+Capacities capacities = Capacities::fixed;
+
 // Runs the model's solve on one solver, input fed from its text.
 void run_solver(bool fmm, const Model& m, ModelArrays& a)
 {
@@ -187,9 +194,20 @@ void run_solver(bool fmm, const Model& m, ModelArrays& a)
     a.allocate(N);
     Array2<double> xy_field("xy_field", 2, 0);
     if (fmm) {
-        const int nwksz = 4 * kLeafElems * N;
-        FMM_SOLVE(N, 0, kMu, kNu, kLeafElems, kMaxLevel, kTerms, kTerms, kTol, N, N, kRestart, nwksz, 3 * N + 2 * N + 1,
-                  1.0, a.beta_ele, a.xy_col, a.xy_node, a.bc, a.nconn, a.dnorm, a.x_sol, 0, 0, xy_field);
+        FmmSettings s;
+        s.max_leaf_elems = kLeafElems;
+        if (capacities == Capacities::fixed) {
+            s.ncellmx = N;
+            s.nleafmx = N;
+            s.nwksz = 4 * kLeafElems * N;
+        }
+        SET_FMM_DEFAULTS(N, s, true);
+        const bool sized = capacities == Capacities::sized;
+        FMM_SOLVE(N, 0, kMu, kNu, kLeafElems, kMaxLevel, kTerms, kTerms, kTol,
+                  solver_capacity(s.ncellmx, sized && s.ncellmx_sized),
+                  solver_capacity(s.nleafmx, sized && s.nleafmx_sized), kRestart,
+                  solver_capacity(s.nwksz, sized && s.nwksz_sized), s.leaf_list_size, 1.0, a.beta_ele, a.xy_col,
+                  a.xy_node, a.bc, a.nconn, a.dnorm, a.x_sol, 0, 0, xy_field);
     } else {
         CBEM_SOLVE(N, a.xy_col, a.xy_node, a.nconn, a.dnorm, a.bc, a.x_sol, kMu, kNu, 1.0, a.beta_ele, 0, 0, 0,
                    xy_field);
@@ -269,18 +287,30 @@ void run_model(const Model& m, int dense_limit)
 }  // namespace
 
 constexpr const char* kUsage =
-    "Usage: bench_fmm_solver [largest N of the crack arrays] [largest N of the dense solve]\n"
+    "Usage: bench_fmm_solver [largest N of the crack arrays] [largest N of the dense solve] [capacities]\n"
     "Times the fast multipole solve of crack arrays (N from 1000 up to the first number,\n"
     "default 256000) and edge-cracked plates (N 1000 to 8000), and compares K_I with the\n"
-    "dense solve up to the second number (default 8000; 0: no dense solve).\n";
+    "dense solve up to the second number (default 8000; 0: no dense solve).\n"
+    "Tree capacities (third number): 0 ncellmx = nleafmx = N, nwksz = 4 max_leaf_elems N\n"
+    "(default); 1 sized to each tree, as input.fmm's 0 asks; 2 the defaults of N alone.\n";
 
 int main(int argc, char** argv)
 {
-    const std::vector<int> args = bench::parse_arguments(argc, argv, kUsage, 0, 2);
+    const std::vector<int> args = bench::parse_arguments(argc, argv, kUsage, 0, 3);
     const int largest = args.size() > 0 ? args[0] : 256000;
     const int dense_limit = args.size() > 1 ? args[1] : 8000;
-    std::printf("settings: max_leaf_elems %d, max_level %d, num_terms = num_local_terms = %d, tol %.0e, restart %d\n",
-                kLeafElems, kMaxLevel, kTerms, kTol, kRestart);
+    if (args.size() > 2) {
+        if (args[2] > 2) {
+            std::fprintf(stderr, "%s: argument '%d' is not a capacity choice (0, 1 or 2)\n%s", argv[0], args[2],
+                         kUsage);
+            return bench::kUsageStatus;
+        }
+        capacities = static_cast<Capacities>(args[2]);
+    }
+    const char* capacity_names[] = {"fixed (N, N, 4 m N)", "sized to the tree", "defaults of N"};
+    std::printf("settings: max_leaf_elems %d, max_level %d, num_terms = num_local_terms = %d, tol %.0e, restart %d, "
+                "capacities %s\n",
+                kLeafElems, kMaxLevel, kTerms, kTol, kRestart, capacity_names[static_cast<int>(capacities)]);
     std::printf("%-19s %7s %9s %9s %6s %3s %9s %9s %8s %10s\n", "model", "N", "product", "us/elem", "iters", "st",
                 "fmm solve", "peak MiB", "dense s", "max dK_I");
     std::vector<std::pair<int, int>> jobs;  // kind (0 crack array, 1 plate), N

@@ -84,6 +84,10 @@ struct CrackTipTable {
     }
 };
 
+// Entries of the fast multipole leaf list: a count, a triple per leaf and
+// the pivots of 2N degrees of freedom.
+inline long long leaf_list_entries(long long nleafmx, long long N) { return 3 * nleafmx + 2 * N + 1; }
+
 // Fast multipole and GMRES settings of input.fmm.
 struct FmmSettings {
     int max_leaf_elems = 0;
@@ -97,6 +101,12 @@ struct FmmSettings {
     int restart = 0;
     int nwksz = 0;
     int leaf_list_size = 0;
+    // The capacities that input.fmm gives as <= 0: the fast multipole
+    // solver sizes them to each step's tree, and ncellmx, nleafmx and
+    // nwksz above hold the step's lower bound.
+    bool ncellmx_sized = false;
+    bool nleafmx_sized = false;
+    bool nwksz_sized = false;
 };
 
 }  // namespace crackbem

@@ -60,7 +60,7 @@ struct Size {
 
 void check_fmm_default_divisor(const FmmSettings& s)
 {
-    if (s.max_leaf_elems <= 0 && (s.ncellmx <= 0 || s.nleafmx <= 0)) {
+    if (s.max_leaf_elems <= 0 && (s.ncellmx <= 0 || s.nleafmx <= 0 || s.ncellmx_sized || s.nleafmx_sized)) {
         fail_run("input.fmm: max_leaf_elems = " + std::to_string(s.max_leaf_elems) +
                  " must be at least 1 when ncellmx or nleafmx asks for its default (a value <= 0)");
     }
@@ -69,8 +69,11 @@ void check_fmm_default_divisor(const FmmSettings& s)
 void SET_FMM_DEFAULTS(int N, FmmSettings& s, bool fast_multipole)
 {
     const long long m = s.max_leaf_elems;
-    if (s.ncellmx <= 0 || s.nleafmx <= 0) check_fmm_default_divisor(s);
-    if (s.ncellmx <= 0) {
+    if (s.ncellmx <= 0) s.ncellmx_sized = true;
+    if (s.nleafmx <= 0) s.nleafmx_sized = true;
+    if (s.nwksz <= 0) s.nwksz_sized = true;
+    if (s.ncellmx_sized || s.nleafmx_sized) check_fmm_default_divisor(s);
+    if (s.ncellmx_sized) {
         const long long q = (4LL * N + 2) / 3;
         const long long c = (m + q - 1) / m;
         const Size v{c > 100 ? c : 100};
@@ -79,7 +82,7 @@ void SET_FMM_DEFAULTS(int N, FmmSettings& s, bool fast_multipole)
                            "set ncellmx in the second record");
         s.ncellmx = v.saturated();
     }
-    if (s.nleafmx <= 0) {
+    if (s.nleafmx_sized) {
         const long long c = (N + m - 1) / m;
         const Size v{c > 100 ? c : 100};
         if (fast_multipole && !v.fits_int())
@@ -87,14 +90,14 @@ void SET_FMM_DEFAULTS(int N, FmmSettings& s, bool fast_multipole)
                            "set nleafmx in the second record");
         s.nleafmx = v.saturated();
     }
-    if (s.nwksz <= 0) {
+    if (s.nwksz_sized) {
         const Size v{static_cast<Wide>(s.nleafmx) * m * m};
         if (fast_multipole && !v.fits_int())
             refuse_default("nwksz", "nleafmx*max_leaf_elems^2", v,
                            "set nwksz in the second record or lower max_leaf_elems");
         s.nwksz = v.saturated();
     }
-    const Size leaf_list{3LL * s.nleafmx + 2LL * N + 1};
+    const Size leaf_list{leaf_list_entries(s.nleafmx, N)};
     if (fast_multipole && !leaf_list.fits_int()) refuse_leaf_list(N, s.nleafmx, leaf_list);
     s.leaf_list_size = leaf_list.saturated();
 }

@@ -5,9 +5,12 @@
 
 namespace crackbem {
 
-// Replaces ncellmx, nleafmx and nwksz when they are <= 0, from
-// max_leaf_elems and the element count N, with truncating division; always
-// recomputes leaf_list_size for N. The sizes are formed without overflow.
+// The lower bounds of the capacities that input.fmm gives as <= 0, for the
+// element count N of this step: ncellmx, nleafmx and nwksz that are <= 0,
+// or were so as read (marked sized), take the defaults of max_leaf_elems
+// and N, with truncating division, in every step; the fast multipole
+// solver raises them to what the step's tree needs. Always recomputes
+// leaf_list_size for N. The sizes are formed without overflow.
 // max_leaf_elems <= 0 while ncellmx or nleafmx is due ends the run.
 // When the fast multipole solver runs, a size that does not fit a 32-bit
 // integer ends the run with its true value; otherwise the sizes are never

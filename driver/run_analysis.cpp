@@ -172,7 +172,9 @@ void RUN_ANALYSIS()
 
         if (h.isolver == 1) {
             FMM_SOLVE(N, NF, mu, nu, fmm.max_leaf_elems, fmm.max_level, fmm.num_terms, fmm.num_local_terms,
-                      fmm.tol, fmm.ncellmx, fmm.nleafmx, fmm.restart, fmm.nwksz, fmm.leaf_list_size, alpha,
+                      fmm.tol, solver_capacity(fmm.ncellmx, fmm.ncellmx_sized),
+                      solver_capacity(fmm.nleafmx, fmm.nleafmx_sized), fmm.restart,
+                      solver_capacity(fmm.nwksz, fmm.nwksz_sized), fmm.leaf_list_size, alpha,
                       model.beta_ele, model.xy_col, model.xy_node, model.bc, model.nconn, model.dnorm, model.x_sol,
                       istep, outflag, xy_field);
         } else {

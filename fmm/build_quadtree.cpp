@@ -1,7 +1,10 @@
 #include "fmm/build_quadtree.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "common/model.hpp"
 #include "common/run_end.hpp"
@@ -11,15 +14,6 @@
 namespace crackbem {
 
 namespace {
-
-// A capacity of the tree is exhausted: the message, then the setting to
-// raise, each to the console and output.dat, and the run ends.
-[[noreturn]] void capacity_error(const char* message, const char* advice)
-{
-    write_log(LogTo::console_then_file, free_text(message));
-    write_log(LogTo::console_then_file, free_text(advice));
-    stop_run(kFailureStatus);
-}
 
 // Size rule of the tree. A cell is split only while every element whose
 // midpoint it holds is no longer than kSplitLengthPerSide times a side of
@@ -109,16 +103,28 @@ bool elements_fit_cells(View2<const double> xy_node, View2<const int> nconn, Vie
     return true;
 }
 
-void BUILD_QUADTREE(int N, View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
-                    double xmax, double xmin, double ymax, double ymin, View1<int> elem_perm, View1<int> cell_pos,
-                    View1<int> level_start, View1<int> cell_first, View1<int> cell_count, View1<int> cell_parent,
-                    int& num_levels, int max_leaf_elems, int max_level, int ncellmx, int nleafmx, int nwksz,
-                    View1<int> leaf_list)
+namespace {
+
+// The capacities of one build of the tree.
+struct TreeLimits {
+    long long ncellmx, nleafmx, nwksz;
+};
+
+// The level loop of the tree. `short_of(setting, limit)` is called, and
+// must not return, when a new child would pass a limit: "ncellmx" before
+// the child is written, "nleafmx" before its leaf triple, "nwksz" once the
+// block offset has passed the limit.
+template <class Short>
+void grow_tree(int N, View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
+               double xmax, double xmin, double ymax, double ymin, View1<int> elem_perm, View1<int> cell_pos,
+               View1<int> level_start, View1<int> cell_first, View1<int> cell_count, View1<int> cell_parent,
+               int& num_levels, int max_leaf_elems, int max_level, TreeLimits limits, View1<int> leaf_list,
+               Short short_of)
 {
     for (int i = 1; i <= N; ++i) elem_perm(i) = i;
 
     // The root cell; it is also the first cell against ncellmx.
-    if (ncellmx < 1) capacity_error(" ncellmx error", " Raise ncellmx in input.fmm (second record, value 2)");
+    if (limits.ncellmx < 1) short_of("ncellmx", limits.ncellmx);
     cell_pos(1) = 0;
     cell_first(1) = 1;
     cell_count(1) = N;
@@ -164,8 +170,7 @@ void BUILD_QUADTREE(int N, View2<const double> xy_col, View2<const double> xy_no
                 const int k = quarter / 2;  // 0 lower, 1 upper
                 const int m = quarter % 2;  // 0 left, 1 right
                 const int n = level_start(j + 2);
-                if (n > ncellmx)
-                    capacity_error(" ncellmx error", " Raise ncellmx in input.fmm (second record, value 2)");
+                if (n > limits.ncellmx) short_of("ncellmx", limits.ncellmx);
                 cell_pos(n) = (2 * place.row + k) * (1 << (j + 1)) + 2 * place.col + m;
                 cell_first(n) = p;
                 cell_count(n) = q;
@@ -174,14 +179,12 @@ void BUILD_QUADTREE(int N, View2<const double> xy_col, View2<const double> xy_no
 
                 if (j >= 1 && !rule.may_split(elem_perm, p, q, j + 1)) {
                     ++leaves;
-                    if (leaves > nleafmx)
-                        capacity_error(" nleafmx error", " Raise nleafmx in input.fmm (second record, value 3)");
+                    if (leaves > limits.nleafmx) short_of("nleafmx", limits.nleafmx);
                     leaf_list(3 * leaves - 1) = n;
                     leaf_list(3 * leaves) = static_cast<int>(offset + 2);
                     leaf_list(3 * leaves + 1) = 1;
                     offset += 4LL * q * q;
-                    if (offset > nwksz)
-                        capacity_error(" nwksz error", " Raise nwksz in input.fmm (second record, value 5)");
+                    if (offset > limits.nwksz) short_of("nwksz", limits.nwksz);
                 }
                 level_start(j + 2) = n + 1;
                 p += q;
@@ -189,6 +192,73 @@ void BUILD_QUADTREE(int N, View2<const double> xy_col, View2<const double> xy_no
         }
     }
     leaf_list(1) = leaves;
+}
+
+// Where each capacity is given in input.fmm (second record).
+int record_value(std::string_view setting)
+{
+    return setting == "ncellmx" ? 2 : setting == "nleafmx" ? 3 : 5;
+}
+
+}  // namespace
+
+QuadtreeNeeds count_quadtree(int N, View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
+                             double xmax, double xmin, double ymax, double ymin, int max_leaf_elems, int max_level)
+{
+    // Limits the tree cannot reach: a cell of level l holds at least one
+    // element and no element lies in two cells of one level, so level l has
+    // at most min(4^l, N) cells; every leaf holds an element.
+    long long cell_bound = 1;
+    for (int l = 1; l <= max_level; ++l) cell_bound += l < 16 ? std::min(1LL << (2 * l), static_cast<long long>(N)) : N;
+    cell_bound = std::min<long long>(cell_bound, INT_MAX);
+    const TreeLimits limits{cell_bound, N, LLONG_MAX};
+
+    Array1<int> elem_perm("elem_perm", N);
+    Array1<int> cell_pos("cell_pos", cell_bound), cell_first("cell_first", cell_bound),
+        cell_count("cell_count", cell_bound), cell_parent("cell_parent", cell_bound);
+    Array1<int> level_start("level_start", std::max(max_level, 1) + 2, 0);
+    Array1<int> leaf_list("leaf_list", 3LL * N + 1);
+    int num_levels = 1;
+    long long block_reals = 0;
+    grow_tree(N, xy_col, xy_node, nconn, xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first,
+              cell_count, cell_parent, num_levels, max_leaf_elems, max_level, limits, leaf_list,
+              [](std::string_view, long long) {
+                  fail_run("the fast multipole tree has more cells than a 32-bit integer counts");
+              });
+    const int leaves = leaf_list(1);
+    for (int k = 1; k <= leaves; ++k) {
+        const long long q = cell_count(leaf_list(3 * k - 1));
+        block_reals += 4 * q * q;
+    }
+    return {level_start(num_levels + 1) - 1LL, leaves, block_reals};
+}
+
+void BUILD_QUADTREE(int N, View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
+                    double xmax, double xmin, double ymax, double ymin, View1<int> elem_perm, View1<int> cell_pos,
+                    View1<int> level_start, View1<int> cell_first, View1<int> cell_count, View1<int> cell_parent,
+                    int& num_levels, int max_leaf_elems, int max_level, int ncellmx, int nleafmx, int nwksz,
+                    View1<int> leaf_list)
+{
+    // An exhausted capacity: the message, what this tree needs, and where to
+    // give it, each to the console and output.dat; the run ends.
+    const auto short_of = [&](std::string_view setting, long long limit) {
+        const QuadtreeNeeds needs =
+            count_quadtree(N, xy_col, xy_node, nconn, xmax, xmin, ymax, ymin, max_leaf_elems, max_level);
+        const long long need = setting == "ncellmx" ? needs.cells : setting == "nleafmx" ? needs.leaves
+                                                                                          : needs.block_reals;
+        const std::string name(setting);
+        write_log(LogTo::console_then_file, free_text(" " + name + " error"));
+        write_log(LogTo::console_then_file, free_text(" " + name + " = " + std::to_string(limit) +
+                                                      " is too small for this tree: it needs " +
+                                                      std::to_string(need)));
+        write_log(LogTo::console_then_file,
+                  free_text(" Raise " + name + " in input.fmm (second record, value " +
+                            std::to_string(record_value(setting)) + "), or give 0 to size it to each step's tree"));
+        stop_run(kFailureStatus);
+    };
+    grow_tree(N, xy_col, xy_node, nconn, xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first,
+              cell_count, cell_parent, num_levels, max_leaf_elems, max_level, TreeLimits{ncellmx, nleafmx, nwksz},
+              leaf_list, short_of);
 }
 
 }  // namespace crackbem

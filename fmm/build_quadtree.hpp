@@ -20,13 +20,28 @@ namespace crackbem {
 // level_start (indices 0 .. max(max_level, 1) + 1, lower bound 0),
 // leaf_list (3 nleafmx + 2N + 1). Writes leaf_list(1) and the leaf triples
 // only. A capacity that is too small ends the run with " ncellmx error",
-// " nleafmx error" or " nwksz error" followed by a line naming the setting
-// of input.fmm to raise, each to the console, then output.dat.
+// " nleafmx error" or " nwksz error", then a line with the value this tree
+// needs and one naming the setting of input.fmm, each to the console, then
+// output.dat.
 void BUILD_QUADTREE(int N, View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
                     double xmax, double xmin, double ymax, double ymin, View1<int> elem_perm, View1<int> cell_pos,
                     View1<int> level_start, View1<int> cell_first, View1<int> cell_count, View1<int> cell_parent,
                     int& num_levels, int max_leaf_elems, int max_level, int ncellmx, int nleafmx, int nwksz,
                     View1<int> leaf_list);
+
+// What the tree of BUILD_QUADTREE over a model needs: its cells (the root
+// included, the least ncellmx), its leaves (the least nleafmx) and the
+// reals of its leaf blocks, the sum of 4 Q^2 (the least nwksz).
+struct QuadtreeNeeds {
+    long long cells = 0;
+    long long leaves = 0;
+    long long block_reals = 0;
+};
+
+// Builds that tree in scratch arrays of its own and counts what it needs;
+// the arguments mean what they mean for BUILD_QUADTREE.
+QuadtreeNeeds count_quadtree(int N, View2<const double> xy_col, View2<const double> xy_node, View2<const int> nconn,
+                             double xmax, double xmin, double ymax, double ymin, int max_leaf_elems, int max_level);
 
 // Longest element, per side of the children, that lets a cell be split:
 // 3.6 - 2 sqrt(2) = 0.77, which holds the ratio of every conversion series

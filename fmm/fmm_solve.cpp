@@ -18,6 +18,7 @@
 #include "fmm/fmm_gmres_solve.hpp"
 #include "fmm/form_rhs_fmm.hpp"
 #include "fmm/interaction_lists.hpp"
+#include "fmm/tree_capacities.hpp"
 
 namespace crackbem {
 
@@ -42,20 +43,10 @@ void FMM_SOLVE(int N, int NF, double mu, double nu, int max_leaf_elems, int max_
 {
     SolverRunState& state = fmm_solve_state();
 
-    // Work arrays of this solve, sized from the settings.
-    ExpansionArray moment1 = make_expansion_array("moment1", num_terms, ncellmx);
-    ExpansionArray moment2 = make_expansion_array("moment2", num_terms, ncellmx);
-    ExpansionArray local1 = make_expansion_array("local1", num_local_terms, ncellmx);
-    ExpansionArray local2 = make_expansion_array("local2", num_local_terms, ncellmx);
+    // Work arrays of this solve sized by the model and max_level.
     Array1<double> sol_tree("sol_tree", 2LL * N);
     Array1<int> elem_perm("elem_perm", N);
-    Array1<int> cell_pos("cell_pos", ncellmx);
-    Array1<int> cell_first("cell_first", ncellmx);
-    Array1<int> cell_count("cell_count", ncellmx);
-    Array1<int> cell_parent("cell_parent", ncellmx);
     Array1<int> level_start("level_start", std::max(max_level, 1) + 2, 0);
-    Array1<double> precond_work("precond_work", 1LL * nwksz + 1);
-    Array1<int> leaf_list("leaf_list", leaf_list_size);
     Array2<double> u_field("u_field", 2, NF);
     Array2<double> s_field("s_field", 4, NF);
     Array1<double> t_bound("t_bound", 2LL * N);
@@ -69,9 +60,26 @@ void FMM_SOLVE(int N, int NF, double mu, double nu, int max_leaf_elems, int max_
     if (istep == 0) check_remote_stress(state.sigma_inf, N, xy_node, nconn);
     if (istep == 0) state.ref_length = reference_length(xmin, xmax, N, xy_node, nconn);
 
+    // The arrays the capacities size, once the capacities left to this
+    // step's tree are known.
+    const TreeCapacities cap =
+        size_tree_capacities(N, xy_col, xy_node, nconn, xmax, xmin, ymax, ymin, max_leaf_elems, max_level, ncellmx,
+                             nleafmx, nwksz, leaf_list_size);
+    ncellmx = cap.ncellmx;  // the capacity of this solve from here on
+    ExpansionArray moment1 = make_expansion_array("moment1", num_terms, ncellmx);
+    ExpansionArray moment2 = make_expansion_array("moment2", num_terms, ncellmx);
+    ExpansionArray local1 = make_expansion_array("local1", num_local_terms, ncellmx);
+    ExpansionArray local2 = make_expansion_array("local2", num_local_terms, ncellmx);
+    Array1<int> cell_pos("cell_pos", ncellmx);
+    Array1<int> cell_first("cell_first", ncellmx);
+    Array1<int> cell_count("cell_count", ncellmx);
+    Array1<int> cell_parent("cell_parent", ncellmx);
+    Array1<double> precond_work("precond_work", 1LL * cap.nwksz + 1);
+    Array1<int> leaf_list("leaf_list", cap.leaf_list_size);
+
     int num_levels = 1;
     BUILD_QUADTREE(N, xy_col, xy_node, nconn, xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first,
-                   cell_count, cell_parent, num_levels, max_leaf_elems, max_level, ncellmx, nleafmx, nwksz,
+                   cell_count, cell_parent, num_levels, max_leaf_elems, max_level, ncellmx, cap.nleafmx, cap.nwksz,
                    leaf_list);
     InteractionLists lists;
     BUILD_INTERACTION_LISTS(cell_pos, level_start, cell_count, cell_parent, num_levels, max_leaf_elems, lists);

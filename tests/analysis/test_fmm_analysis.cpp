@@ -165,9 +165,9 @@ TEST(FmmAnalysis, BundledEdgeCrackExample)
 // ------------------------------------------- trees of every depth and leaf size
 
 // The fast multipole solve against the conventional solve at p = q = 20,
-// for leaf sizes 1 to 30 and max_level 4 to 15, with the capacities stated
-// for every leaf size (ncellmx = 2N + 100, nleafmx = N,
-// nwksz = 4 max(m, 8) N).
+// for leaf sizes 1 to 30 and max_level 4 to 15, with fixed capacities that
+// hold on these models for every leaf size (ncellmx = 2N + 100,
+// nleafmx = N, nwksz = 4 max(m, 8) N).
 struct AgreementModel {
     test::SolveModel model;
     Result conventional;

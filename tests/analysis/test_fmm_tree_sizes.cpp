@@ -1,7 +1,7 @@
 // The size rule of the quad-tree on whole models: every conversion joins
 // cells whose expansions converge where they are used, the bundled
-// examples keep their trees, and the capacities stated for every leaf size
-// hold.
+// examples keep their trees, and fixed capacities hold on these models for
+// every leaf size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, ShippedTree, ::testing::Values(0, 1),
                              return name;
                          });
 
-// The capacities stated for every leaf size m: ncellmx = 2N + 100,
-// nleafmx = N, nwksz = 4 max(m, 8) N.
+// Fixed capacities that these models hold for every leaf size m:
+// ncellmx = 2N + 100, nleafmx = N, nwksz = 4 max(m, 8) N.
 TEST(TreeCapacities, HoldForEveryLeafSizeFromOneToFifty)
 {
     for (const test::SolveModel& m : models()) {

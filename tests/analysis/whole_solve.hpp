@@ -143,8 +143,9 @@ struct BundledExample {
     std::vector<std::array<int, 6>> tips;
 };
 
-// The settings with the tree capacities that input.fmm leaves to their
-// defaults (values <= 0) set to the safe values of the README.
+// The settings with the tree capacities that input.fmm leaves to the
+// solver (values <= 0) set to fixed values that hold for the bundled
+// examples.
 inline FmmSettings with_safe_capacities(FmmSettings s, int N)
 {
     if (s.ncellmx <= 0) s.ncellmx = 2 * N + 100;
@@ -153,11 +154,11 @@ inline FmmSettings with_safe_capacities(FmmSettings s, int N)
     return s;
 }
 
-// Reads examples/<name> (or <folder>/<name> of the source tree) with the
-// readers of the run control.
-inline BundledExample load_bundled(const std::string& name, const std::string& folder = "examples")
+// Reads input.dat and input.fmm of a folder of the source tree (examples/
+// or tests/cases/) with the readers of the run control.
+inline BundledExample load_input_folder(const std::string& folder)
 {
-    const std::string dir = std::string(CRACKBEM_SOURCE_DIR) + "/" + folder + "/" + name + "/";
+    const std::string dir = std::string(CRACKBEM_SOURCE_DIR) + "/" + folder + "/";
     const std::string dat = read_text(dir + "input.dat");
     const std::string fmm = read_text(dir + "input.fmm");
     EXPECT_FALSE(dat.empty());
@@ -183,6 +184,13 @@ inline BundledExample load_bundled(const std::string& name, const std::string& f
     ex.mat.E = ex.h.E;
     ex.mat.poisson = ex.h.nu;
     return ex;
+}
+
+// Reads examples/<name> (or <folder>/<name> of the source tree) with the
+// readers of the run control.
+inline BundledExample load_bundled(const std::string& name, const std::string& folder = "examples")
+{
+    return load_input_folder(folder + "/" + name);
 }
 
 }  // namespace crackbem::test

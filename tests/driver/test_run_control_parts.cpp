@@ -3,6 +3,7 @@
 #include "driver/fmm_defaults.hpp"
 #include "driver/input_header.hpp"
 #include "driver/run_log_lines.hpp"
+#include "fmm/fmm_solve.hpp"
 #include "tests/support/case_name.hpp"
 
 namespace crackbem {
@@ -60,16 +61,21 @@ INSTANTIATE_TEST_SUITE_P(Models, FmmDefaults,
                              return "N_" + test::case_name(std::to_string(p.param.N));
                          });
 
-TEST(FmmDefaults, KeptWhileTheModelGrowsExceptTheLeafListSize)
+TEST(FmmDefaults, FollowTheElementCountOfEveryStepAsLowerBounds)
 {
     FmmSettings s;
     s.max_leaf_elems = 10;
     SET_FMM_DEFAULTS(3000, s, true);
+    EXPECT_TRUE(s.ncellmx_sized && s.nleafmx_sized && s.nwksz_sized);
+    // After one tip grew: q = 4008, ncellmx = 401, nleafmx = 301.
     SET_FMM_DEFAULTS(3006, s, true);
-    EXPECT_EQ(s.ncellmx, 400);
-    EXPECT_EQ(s.nleafmx, 300);
-    EXPECT_EQ(s.nwksz, 30000);
-    EXPECT_EQ(s.leaf_list_size, 6913);
+    EXPECT_TRUE(s.ncellmx_sized && s.nleafmx_sized && s.nwksz_sized);
+    EXPECT_EQ(s.ncellmx, 401);
+    EXPECT_EQ(s.nleafmx, 301);
+    EXPECT_EQ(s.nwksz, 30100);
+    EXPECT_EQ(s.leaf_list_size, 6916);
+    // The solver gets them as sized, with the lower bound negated.
+    EXPECT_EQ(solver_capacity(s.nwksz, s.nwksz_sized), -30100);
 }
 
 TEST(FmmDefaults, PositiveSettingsAreUsedAsRead)
@@ -80,10 +86,13 @@ TEST(FmmDefaults, PositiveSettingsAreUsedAsRead)
     s.nleafmx = 5;
     s.nwksz = 3;
     SET_FMM_DEFAULTS(100, s, true);
+    SET_FMM_DEFAULTS(106, s, true);
     EXPECT_EQ(s.ncellmx, 7);
     EXPECT_EQ(s.nleafmx, 5);
     EXPECT_EQ(s.nwksz, 3);
-    EXPECT_EQ(s.leaf_list_size, 3 * 5 + 200 + 1);
+    EXPECT_FALSE(s.ncellmx_sized || s.nleafmx_sized || s.nwksz_sized);
+    EXPECT_EQ(s.leaf_list_size, 3 * 5 + 212 + 1);
+    EXPECT_EQ(solver_capacity(s.nwksz, s.nwksz_sized), 3);
 }
 
 TEST(FmmDefaults, AWorkspaceDefaultBeyond32BitsEndsTheRun)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "common/run_files.hpp"
@@ -125,6 +126,7 @@ TEST(BuildQuadtree, BlockPositionsFollowTheLeafSizes)
 struct CapacityCase {
     int ncellmx, nleafmx, nwksz;
     const char* message;  // nullptr: the tree is built
+    const char* need;     // the line naming what the tree needs
     const char* advice;
 };
 
@@ -149,28 +151,42 @@ TEST_P(BuildQuadtreeCapacity, StopsWithTheMessageOfTheFirstExhaustedCapacity)
         Tree t(three_leaves(), 10, 2, c.ncellmx, c.nleafmx);
         t.build(kFour, c.ncellmx, c.nleafmx, c.nwksz);
     };
-    const std::string expected_console = std::string("^  ") + c.message + "\n  " + c.advice + "\n";
+    const std::string expected_console =
+        std::string("^  ") + c.message + "\n  " + c.need + "\n  " + c.advice + "\n";
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), expected_console);
     std::ifstream in(log_path);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // output.dat has the message and, right after it, the same advice.
+    // output.dat has the message and, right after it, the same need and advice.
     std::string advice;
     for (const char* a = c.advice; *a != '\0'; ++a)
         if (*a != '\\') advice += *a;
-    EXPECT_EQ(log, std::string("  ") + c.message + "\n  " + advice + "\n");
+    EXPECT_EQ(log, std::string("  ") + c.message + "\n  " + c.need + "\n  " + advice + "\n");
 }
+
+#define ADVICE(setting, value) \
+    "Raise " setting " in input\\.fmm \\(second record, value " value "\\), or give 0 to size it to each step's tree"
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, BuildQuadtreeCapacity,
-    ::testing::Values(CapacityCase{7, 3, 56, nullptr, nullptr},
-                      CapacityCase{6, 3, 56, "ncellmx error", "Raise ncellmx in input\\.fmm \\(second record, value 2\\)"},
-                      CapacityCase{7, 2, 56, "nleafmx error", "Raise nleafmx in input\\.fmm \\(second record, value 3\\)"},
-                      CapacityCase{7, 3, 55, "nwksz error", "Raise nwksz in input\\.fmm \\(second record, value 5\\)"},
-                      CapacityCase{6, 2, 55, "ncellmx error", "Raise ncellmx in input\\.fmm \\(second record, value 2\\)"},
-                      CapacityCase{7, 2, 55, "nleafmx error", "Raise nleafmx in input\\.fmm \\(second record, value 3\\)"}),
+    ::testing::Values(
+        CapacityCase{7, 3, 56, nullptr, nullptr, nullptr},
+        CapacityCase{6, 3, 56, "ncellmx error", "ncellmx = 6 is too small for this tree: it needs 7",
+                     ADVICE("ncellmx", "2")},
+        CapacityCase{7, 2, 56, "nleafmx error", "nleafmx = 2 is too small for this tree: it needs 3",
+                     ADVICE("nleafmx", "3")},
+        CapacityCase{7, 3, 55, "nwksz error", "nwksz = 55 is too small for this tree: it needs 56",
+                     ADVICE("nwksz", "5")},
+        CapacityCase{6, 2, 55, "ncellmx error", "ncellmx = 6 is too small for this tree: it needs 7",
+                     ADVICE("ncellmx", "2")},
+        CapacityCase{7, 2, 55, "nleafmx error", "nleafmx = 2 is too small for this tree: it needs 3",
+                     ADVICE("nleafmx", "3")},
+        CapacityCase{0, 3, 56, "ncellmx error", "ncellmx = 0 is too small for this tree: it needs 7",
+                     ADVICE("ncellmx", "2")}),
     [](const ::testing::TestParamInfo<CapacityCase>& p) {
         return test::numbered_case_name(p.index, p.param.message == nullptr ? "fits" : p.param.message);
     });
+
+#undef ADVICE
 
 TEST(BuildQuadtree, PointsOnCentreLinesGoToTheLowerAndLeftChild)
 {
@@ -385,6 +401,101 @@ TEST(BuildQuadtree, NotANumberFailsBothTests)
         const int l = t.level_of(c);
         EXPECT_EQ(t.cell_pos(c), ((1 << l) - 1) * (1 << l) + (1 << l) - 1);
     }
+}
+
+// Trees whose needs count_quadtree gives: the three leaves; a random cloud
+// with a dense strip and coincident points (deep leaves beyond
+// max_leaf_elems); crack-like pairs of coincident midpoints at leaf size 1;
+// one long element that stops the splits around it (a large leaf at a
+// coarse level).
+struct NeedsCase {
+    const char* name;
+    int max_leaf_elems, max_level;
+};
+
+Tree needs_tree(const NeedsCase& c)
+{
+    std::vector<std::pair<double, double>> pts;
+    const std::string name = c.name;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    if (name == "three_leaves") {
+        for (auto [x, y] : three_leaves()) pts.emplace_back(x / 4.0, y / 4.0);
+    } else if (name == "cloud") {
+        for (int i = 0; i < 300; ++i) pts.emplace_back(u(rng), u(rng));
+        for (int i = 0; i < 200; ++i) pts.emplace_back(0.6 + 0.02 * u(rng), 0.2 + 0.3 * u(rng));
+        for (int i = 0; i < 7; ++i) pts.emplace_back(0.5, 0.25);
+    } else {
+        for (int i = 0; i < 60; ++i) {
+            const double x = 0.2 + 0.01 * i;
+            pts.emplace_back(x, 0.5);
+            pts.emplace_back(x, 0.5);  // the opposite face
+        }
+        if (name == "long_element") pts.emplace_back(0.5, 0.45);
+    }
+    Tree t(pts, c.max_leaf_elems, c.max_level, 20000, 20000);
+    for (int i = 1; i <= t.N; ++i)
+        t.set_element(i, t.xy_col(1, i) - 0.005, t.xy_col(2, i), t.xy_col(1, i) + 0.005, t.xy_col(2, i));
+    if (name == "long_element") t.set_element(t.N, 0.2, 0.45, 0.8, 0.45);
+    return t;
+}
+
+class QuadtreeNeedsCount : public ::testing::TestWithParam<NeedsCase> {};
+
+TEST_P(QuadtreeNeedsCount, AreWhatTheBuiltTreeUsesAndTheLeastThatBuildsIt)
+{
+    const NeedsCase c = GetParam();
+    Tree t = needs_tree(c);
+    const QuadtreeNeeds needs = count_quadtree(t.N, t.xy_col, t.xy_node, t.nconn, 1.0, 0.0, 1.0, 0.0,
+                                               c.max_leaf_elems, c.max_level);
+    // What the tree built with ample capacities holds.
+    t.build(kUnit, 20000, 20000, 100000000);
+    long long reals = 0;
+    for (int k = 1; k <= t.leaf_list(1); ++k) {
+        const long long q = t.cell_count(t.leaf_list(3 * k - 1));
+        reals += 4 * q * q;
+    }
+    EXPECT_EQ(needs.cells, t.cells());
+    EXPECT_EQ(needs.leaves, t.leaf_list(1));
+    EXPECT_EQ(needs.block_reals, reals);
+
+    // Exactly the needs build the same tree; one less of any stops the run.
+    const int nc = static_cast<int>(needs.cells), nl = static_cast<int>(needs.leaves);
+    const int nw = static_cast<int>(needs.block_reals);
+    Tree exact = needs_tree(c);
+    exact.build(kUnit, nc, nl, nw);
+    EXPECT_EQ(exact.perm(), t.perm());
+    EXPECT_EQ(exact.cells(), t.cells());
+    const auto build_short = [&](int ncellmx, int nleafmx, int nwksz) {
+        run_files().console = TextOut{&std::cerr, "console"};
+        Tree s = needs_tree(c);
+        s.build(kUnit, ncellmx, nleafmx, nwksz);
+    };
+    EXPECT_EXIT(build_short(nc - 1, nl, nw), ::testing::ExitedWithCode(1),
+                "ncellmx = " + std::to_string(nc - 1) + " is too small for this tree: it needs " + std::to_string(nc));
+    EXPECT_EXIT(build_short(nc, nl - 1, nw), ::testing::ExitedWithCode(1),
+                "nleafmx = " + std::to_string(nl - 1) + " is too small for this tree: it needs " + std::to_string(nl));
+    EXPECT_EXIT(build_short(nc, nl, nw - 1), ::testing::ExitedWithCode(1),
+                "nwksz = " + std::to_string(nw - 1) + " is too small for this tree: it needs " + std::to_string(nw));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, QuadtreeNeedsCount,
+                         ::testing::Values(NeedsCase{"three_leaves", 10, 2}, NeedsCase{"cloud", 5, 9},
+                                           NeedsCase{"crack_faces", 1, 12}, NeedsCase{"long_element", 4, 12}),
+                         [](const ::testing::TestParamInfo<NeedsCase>& p) { return std::string(p.param.name); });
+
+TEST(QuadtreeNeedsCount, ShallowAndEmptyTrees)
+{
+    Array2<double> xy("xy", 2, 0);
+    Array2<int> conn("conn", 2, 0);
+    const QuadtreeNeeds empty = count_quadtree(0, xy, xy, conn, 1.0, 0.0, 1.0, 0.0, 4, 5);
+    EXPECT_EQ(empty.cells, 1);
+    EXPECT_EQ(empty.leaves, 0);
+    EXPECT_EQ(empty.block_reals, 0);
+    Tree t({{0.2, 0.2}, {0.8, 0.8}}, 4, 0, 10, 10);
+    const QuadtreeNeeds root = count_quadtree(t.N, t.xy_col, t.xy_node, t.nconn, 1.0, 0.0, 1.0, 0.0, 4, 0);
+    EXPECT_EQ(root.cells, 1);
+    EXPECT_EQ(root.leaves, 0);
 }
 
 }  // namespace
