@@ -155,6 +155,16 @@ BlasTeam::~BlasTeam()
     if (team_ != saved_) omp_set_num_threads(saved_);
 }
 
+SerialBlas::SerialBlas() : saved_(omp_get_max_threads())
+{
+    if (saved_ != 1) omp_set_num_threads(1);
+}
+
+SerialBlas::~SerialBlas()
+{
+    if (saved_ != 1) omp_set_num_threads(saved_);
+}
+
 void restart_with_thread_set_up()
 {
     if (std::getenv(kSetUpMark) != nullptr || user_set_threads()) return;
