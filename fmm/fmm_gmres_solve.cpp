@@ -9,7 +9,7 @@
 #include "common/run_log.hpp"
 #include "common/text_record.hpp"
 #include "fmm/form_rhs_fmm.hpp"
-#include "common/row_block_products.hpp"
+#include "gmres/row_block_products.hpp"
 #include "fmm/precond_apply.hpp"
 #include "gmres/gmres.hpp"
 

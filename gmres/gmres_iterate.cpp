@@ -4,7 +4,7 @@
 
 #include "gmres/gmres.hpp"
 #include "common/lapack.hpp"
-#include "common/row_block_products.hpp"
+#include "gmres/row_block_products.hpp"
 #include "gmres/gmres_messages.hpp"
 #include "gmres/gmres_state.hpp"
 
