@@ -3,14 +3,18 @@
 // Models: many cracks in an infinite plate under remote tension (N from
 // 1000 to 256000 elements) and edge-cracked plates (N from 1000 to 8000).
 // Per model: time of one product and its cost per element, GMRES
-// iterations, total solve time, peak memory, and for N up to 8000 the dense
-// solve's time and the largest relative difference of K_I between the two
-// solvers. Each model runs in its own child process, so that its peak
-// resident memory is its own.
+// iterations, total solve time and iterations per second, the time of the
+// products of one classical Gram-Schmidt pass with a full basis of 2N rows
+// and `restart` columns (the row-block products of the iteration against
+// a threaded dgemv), peak memory, and for N up to 8000 the dense solve's
+// time and the largest relative difference of K_I between the two solvers.
+// Each model runs in its own child process, so that its peak resident
+// memory is its own. The threads are set up as the program sets them up.
 //
 // Usage: bench_fmm_solver [largest N of the crack arrays] [largest N of the dense solve] [capacities]
 // (--help for the usage)
 #include <sys/resource.h>
+#include <omp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,8 +35,11 @@
 #include "bem/solver_run_state.hpp"
 #include "bench/bench_arguments.hpp"
 #include "bench/bench_timing.hpp"
+#include "common/lapack.hpp"
 #include "common/model.hpp"
+#include "common/parallel_runtime.hpp"
 #include "common/record_reader.hpp"
+#include "gmres/row_block_products.hpp"
 #include "common/run_files.hpp"
 #include "driver/fmm_defaults.hpp"
 #include "fmm/build_quadtree.hpp"
@@ -254,6 +261,43 @@ double product_time(const ModelArrays& a, int N)
     return best;
 }
 
+// Median seconds of the products of one classical Gram-Schmidt pass on a
+// basis of n rows and kRestart columns: d := V' w, then w := w - V d. First
+// with the row-block products, then with dgemv on a team sized as for the
+// other library calls.
+std::array<double, 2> gram_schmidt_pass_times(int n)
+{
+    const int k = kRestart;
+    std::vector<double> v(static_cast<size_t>(n) * k), w(n), d(k);
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (double& x : v) x = u(gen);
+    for (double& x : w) x = u(gen);
+    const std::vector<double> w0 = w;
+    const View2<const double> V(v.data(), n, k);
+    const View1<double> W(w.data(), n), D(d.data(), k);
+    std::vector<double> blocks, library;
+    for (int rep = 0; rep < 21; ++rep) {
+        w = w0;
+        double t0 = bench::seconds();
+        column_dots(V, W, D);
+        columns_times(-1.0, V, D, 1.0, W);
+        blocks.push_back(bench::seconds() - t0);
+
+        w = w0;
+        t0 = bench::seconds();
+        {
+            const BlasTeam team(static_cast<double>(n) * k * ForkCost::blas_term);
+            const double one = 1.0, zero = 0.0, minus = -1.0;
+            const int inc = 1;
+            dgemv_("T", &n, &k, &one, v.data(), &n, w.data(), &inc, &zero, d.data(), &inc, 1);
+            dgemv_("N", &n, &k, &minus, v.data(), &n, d.data(), &inc, &one, w.data(), &inc, 1);
+        }
+        library.push_back(bench::seconds() - t0);
+    }
+    return {bench::median(blocks), bench::median(library)};
+}
+
 void run_model(const Model& m, int dense_limit)
 {
     const int N = m.N();
@@ -264,6 +308,7 @@ void run_model(const Model& m, int dense_limit)
     const FmmGmresReport rep = last_fmm_gmres_report();
     const double mem_fmm = peak_mib();
     const double t_prod = product_time(fast, N);
+    const std::array<double, 2> t_pass = gram_schmidt_pass_times(2 * N);
 
     std::string dense = "       -          -";
     if (N <= dense_limit) {
@@ -279,8 +324,9 @@ void run_model(const Model& m, int dense_limit)
         std::snprintf(buf, sizeof buf, "%8.2f %10.2e", t_dense, dmax);
         dense = buf;
     }
-    std::printf("%-19s %7d %9.4f %9.2f %6d %3d %9.2f %9.0f %s\n", m.name.c_str(), N, t_prod, 1e6 * t_prod / N,
-                rep.iterations, rep.status, t_fmm, mem_fmm, dense.c_str());
+    std::printf("%-19s %7d %9.4f %9.2f %6d %3d %9.2f %7.1f %8.3f %8.3f %9.0f %s\n", m.name.c_str(), N, t_prod,
+                1e6 * t_prod / N, rep.iterations, rep.status, t_fmm, rep.iterations / t_fmm, 1e3 * t_pass[0],
+                1e3 * t_pass[1], mem_fmm, dense.c_str());
     std::fflush(stdout);
 }
 
@@ -297,6 +343,8 @@ constexpr const char* kUsage =
 int main(int argc, char** argv)
 {
     const std::vector<int> args = bench::parse_arguments(argc, argv, kUsage, 0, 3);
+    restart_with_thread_set_up();
+    set_up_parallel_runtime();
     const int largest = args.size() > 0 ? args[0] : 256000;
     const int dense_limit = args.size() > 1 ? args[1] : 8000;
     if (args.size() > 2) {
@@ -311,8 +359,10 @@ int main(int argc, char** argv)
     std::printf("settings: max_leaf_elems %d, max_level %d, num_terms = num_local_terms = %d, tol %.0e, restart %d, "
                 "capacities %s\n",
                 kLeafElems, kMaxLevel, kTerms, kTol, kRestart, capacity_names[static_cast<int>(capacities)]);
-    std::printf("%-19s %7s %9s %9s %6s %3s %9s %9s %8s %10s\n", "model", "N", "product", "us/elem", "iters", "st",
-                "fmm solve", "peak MiB", "dense s", "max dK_I");
+    std::printf("threads %d, teams fitted to free cores: %s; row blocks of %lld rows\n", omp_get_max_threads(),
+                fork_policy().fit_free_cores ? "yes" : "no", kProductRowBlock);
+    std::printf("%-19s %7s %9s %9s %6s %3s %9s %7s %8s %8s %9s %8s %10s\n", "model", "N", "product", "us/elem",
+                "iters", "st", "fmm solve", "it/s", "pass ms", "dgemv ms", "peak MiB", "dense s", "max dK_I");
     std::vector<std::pair<int, int>> jobs;  // kind (0 crack array, 1 plate), N
     for (int N = 1000; N <= largest; N *= 2) jobs.push_back({0, N});
     if (largest >= 256000 && jobs.back().second != 256000) jobs.push_back({0, 256000});

@@ -160,6 +160,16 @@ BlasTeam::~BlasTeam()
     if (team_ != saved_) omp_set_num_threads(saved_);
 }
 
+SerialBlas::SerialBlas() : saved_(omp_get_max_threads())
+{
+    if (saved_ != 1) omp_set_num_threads(1);
+}
+
+SerialBlas::~SerialBlas()
+{
+    if (saved_ != 1) omp_set_num_threads(saved_);
+}
+
 void restart_with_thread_set_up()
 {
     if (const std::optional<std::string> name = own_set_up_mark()) {

@@ -84,6 +84,19 @@ private:
     int team_;
 };
 
+// For its lifetime, a BLAS or LAPACK call runs on the calling thread, so
+// that its result does not depend on the runtime's thread count.
+class SerialBlas {
+public:
+    SerialBlas();
+    ~SerialBlas();
+    SerialBlas(const SerialBlas&) = delete;
+    SerialBlas& operator=(const SerialBlas&) = delete;
+
+private:
+    int saved_;
+};
+
 // Cores that other work leaves free, from the count of runnable tasks in a
 // /proc/loadavg line ("0.50 0.40 0.30 3/250 1234"; the count includes the
 // caller) less the `own` runnable threads of this process (at least the

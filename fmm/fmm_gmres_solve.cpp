@@ -9,8 +9,7 @@
 #include "common/run_log.hpp"
 #include "common/text_record.hpp"
 #include "fmm/form_rhs_fmm.hpp"
-#include "common/lapack.hpp"
-#include "common/parallel_runtime.hpp"
+#include "gmres/row_block_products.hpp"
 #include "fmm/precond_apply.hpp"
 #include "gmres/gmres.hpp"
 
@@ -74,9 +73,6 @@ void FMM_GMRES_SOLVE(double mu, double nu, int N, View2<const double> xy_col, Vi
     Array1<int> request("gmres request", 5);
     Array1<int> info("gmres info", 3);
     Array1<double> error_estimates("gmres error_estimates", 2);
-    const double one = 1.0;
-    const double zero = 0.0;
-    const int unit = 1;
 
     FmmGmresReport report;
     for (;;) {
@@ -96,10 +92,12 @@ void FMM_GMRES_SOLVE(double mu, double nu, int N, View2<const double> xy_col, Vi
                           View1<double>(work.view().ptr(request(4)), n), precond_work, leaf_list, cell_first,
                           cell_count);
         } else if (kind == kGmresDotProducts) {
+            // The transposed product of the basis columns with a vector, in
+            // a summation order that no team of threads changes.
             const int count = request(5);
-            const BlasTeam team(static_cast<double>(n) * count * ForkCost::blas_term);
-            dgemv_("C", &n, &count, &one, work.view().ptr(request(2)), &n, work.view().ptr(request(3)), &unit,
-                   &zero, work.view().ptr(request(4)), &unit, 1);
+            column_dots(View2<const double>(work.view().ptr(request(2)), n, count),
+                        View1<const double>(work.view().ptr(request(3)), n),
+                        View1<double>(work.view().ptr(request(4)), count));
         } else {
             break;
         }

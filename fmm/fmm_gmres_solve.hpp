@@ -1,7 +1,7 @@
 // The restarted, right-preconditioned GMRES loop of the fast multipole
 // solve, serving the iterator's requests with the fast multipole operator,
-// the leaf-block preconditioner and one transposed DGEMV per block of dot
-// products.
+// the leaf-block preconditioner and the row-block dot products, whose bits
+// no team of threads changes.
 #pragma once
 
 #include "common/array.hpp"

@@ -3,6 +3,7 @@
 #include "common/run_end.hpp"
 #include "common/run_log.hpp"
 #include "common/lapack.hpp"
+#include "common/parallel_runtime.hpp"
 #include "fmm/precond_apply.hpp"
 
 namespace crackbem {
@@ -13,6 +14,9 @@ void PRECOND_APPLY(View1<const double> x, View1<double> z, View1<double> precond
     const int L = leaf_list(1);
     if (L <= 0) return;
     const int unit = 1;
+    // The factorisation of a large block would otherwise take as many
+    // threads as the runtime has, and its bits with them.
+    const SerialBlas serial;
     for (int k = 1; k <= L; ++k) {
         const int c = leaf_list(3 * k - 1);
         const int s = leaf_list(3 * k);

@@ -4,7 +4,7 @@
 
 #include "gmres/gmres.hpp"
 #include "common/lapack.hpp"
-#include "common/parallel_runtime.hpp"
+#include "gmres/row_block_products.hpp"
 #include "gmres/gmres_messages.hpp"
 #include "gmres/gmres_state.hpp"
 
@@ -37,14 +37,13 @@ void scaled_copy(double a, View1<const double> x, View1<double> y)
     axpy(a, x, y);
 }
 
-// y := alpha V(:, 1 ... k) z + beta y
+// y := alpha V(:, 1 ... k) z + beta y, with the same bits whatever the
+// team that forms it.
 void basis_times(double alpha, const GmresWorkspace& wk, int k, View1<const double> z, double beta,
                  View1<double> y)
 {
-    const int rows = wk.nl();
-    const int ld = wk.nl();
-    const BlasTeam team(static_cast<double>(rows) * k * ForkCost::blas_term);
-    dgemv_("N", &rows, &k, &alpha, wk.basis().data(), &ld, z.data(), &kOne, &beta, y.data(), &kOne, 1);
+    columns_times(alpha, View2<const double>(wk.basis().data(), wk.nl(), k), View1<const double>(z.data(), k), beta,
+                  y);
 }
 
 // (x, y) := (c x + s y, c y - s x) for one pair
