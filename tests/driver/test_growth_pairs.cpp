@@ -3,6 +3,8 @@
 // all-pairs segment test of the grown models.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,9 +25,29 @@ std::string read_text(const std::string& path)
 }
 
 struct PairCase {
-    const char* folder;     // under tests/cases
-    std::size_t elements0;  // before growth
+    const char* folder;           // under tests/cases
+    std::size_t elements0;        // before growth
+    std::vector<double> k_i;      // K_I of every SIF line of the console, in order
+    bool symmetric;               // K_II is zero but for rounding
 };
+
+struct SifLine {
+    double k_i, k_ii;
+};
+
+// The K_I and K_II of the console's SIF lines, in order.
+std::vector<SifLine> sif_lines(const std::vector<std::string>& console)
+{
+    std::vector<SifLine> out;
+    for (const std::string& line : console) {
+        const std::size_t a = line.find("K_I =");
+        const std::size_t b = line.find("K_II =");
+        if (line.find("Crack Tip No.") == std::string::npos || a == std::string::npos || b == std::string::npos)
+            continue;
+        out.push_back({std::strtod(line.c_str() + a + 5, nullptr), std::strtod(line.c_str() + b + 6, nullptr)});
+    }
+    return out;
+}
 
 class GrowthPairs : public ::testing::TestWithParam<PairCase> {};
 
@@ -44,11 +66,26 @@ TEST_P(GrowthPairs, NoZoneOfTheAnimationFileHasCrossingsOrOverlaps)
         EXPECT_EQ(zones[z].elements.size(), c.elements0 + 12 * (z + 1)) << "zone " << z + 1;
         EXPECT_EQ(contacts(zones[z]), Strings{}) << "zone " << z + 1;
     }
+    // The dense solve rounds differently on other thread counts, so the
+    // printed K are compared to their four digits, and a K_II that is zero
+    // by symmetry only against K_I.
+    const std::vector<SifLine> sifs = sif_lines(r.console);
+    ASSERT_EQ(sifs.size(), c.k_i.size());
+    for (std::size_t i = 0; i < sifs.size(); ++i) {
+        EXPECT_NEAR(sifs[i].k_i, c.k_i[i], 6e-4 * c.k_i[i]) << "SIF line " << i + 1;
+        if (c.symmetric) {
+            EXPECT_LT(std::fabs(sifs[i].k_ii), 1e-9 * c.k_i[i]) << "SIF line " << i + 1;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GrowthPairs,
-                         ::testing::Values(PairCase{"growth-crossing-paths", 40}, PairCase{"growth-head-on", 40},
-                                           PairCase{"growth-collinear-close", 32}),
+                         ::testing::Values(PairCase{"growth-crossing-paths", 40,
+                                                    {122.4, 126.0, 122.4, 126.0, 154.7, 154.7, 182.8, 182.8}, false},
+                                           PairCase{"growth-head-on", 40,
+                                                    {222.0, 205.0, 222.0, 205.0, 237.3, 237.3, 255.9, 255.9}, true},
+                                           PairCase{"growth-collinear-close", 32,
+                                                    {91.56, 87.98, 91.56, 87.98, 105.6, 105.6, 118.5, 118.5}, true}),
                          [](const auto& info) {
                              std::string name = info.param.folder;
                              for (char& ch : name)
