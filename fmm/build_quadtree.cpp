@@ -93,9 +93,9 @@ int partition_slice(View1<int> elem_perm, int first, int count, Test test)
 }  // namespace
 
 bool elements_fit_cells(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm, int first,
-                        int count, LevelSize size)
+                        int count, LevelSize size, double length_per_side)
 {
-    const double longest = kSplitLengthPerSide * std::min(size.w, size.h);
+    const double longest = length_per_side * std::min(size.w, size.h);
     for (int p = first; p < first + count; ++p) {
         const double length = element_length(xy_node, nconn, elem_perm(p));
         if (!(length <= longest)) return false;  // a NaN length does not fit either

@@ -74,11 +74,11 @@ inline double pass_length_unit(double xmax, double xmin, double ref_length)
 }
 
 // Whether every element of elem_perm(first .. first + count - 1) is no
-// longer than kSplitLengthPerSide times the smaller side of cells of the
-// given size: the test of the size rule, and of the downward pass for the
-// moments of level 2 cells.
+// longer than length_per_side times the smaller side of cells of the given
+// size: the test of the size rule, and with kConvertLengthPerSide that of
+// the conversions (BUILD_INTERACTION_LISTS).
 bool elements_fit_cells(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm, int first,
-                        int count, LevelSize size);
+                        int count, LevelSize size, double length_per_side = kSplitLengthPerSide);
 
 // Row, column and centre of the cell of the given level at position
 // row * 2^level + col: xc = (col + 0.5) w + xmin, yc = (row + 0.5) h + ymin.

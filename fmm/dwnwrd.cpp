@@ -19,7 +19,7 @@ namespace {
 
 // Everything one product reads and writes, gathered once per call so that
 // the per-pair steps below take only the cells they work on. The root box
-// is held in units of `unit`, and with it every centre and offset.
+// is held in the frame of the pass, and with it every centre and offset.
 struct Pass {
     double mu, nu;
     View1<const double> x;
@@ -38,11 +38,11 @@ struct Pass {
     double alpha;
     View1<const double> beta_ele;
     double ref_length;  // of the logarithm in the near field
-    double unit;        // of every position in the passes
-    double log_unit;    // ln(unit / ref_length), the same logarithm in the conversions
+    PassFrame frame;    // of every position in the passes
+    double log_unit;    // ln(frame.unit / ref_length), the same logarithm in the conversions
 };
 
-// The pass of one call, its root box taken to units of `unit`.
+// The pass of one call, its root box taken to the frame of the pass.
 Pass make_pass(double mu, double nu, View1<const double> x, View1<double> y, View2<const double> xy_col,
                View2<const double> xy_node, View2<const int> nconn, View2<const double> dnorm,
                View3<const double> bc, ConstExpansionView moment1, ConstExpansionView moment2, ExpansionView local1,
@@ -50,12 +50,12 @@ Pass make_pass(double mu, double nu, View1<const double> x, View1<double> y, Vie
                View1<const int> cell_pos, View1<const int> level_start, View1<const int> cell_first,
                View1<const int> cell_count, View1<const int> cell_parent, int num_terms, int num_local_terms,
                int num_levels, int max_leaf_elems, View1<double> precond_work, View1<const int> leaf_list,
-               double alpha, View1<const double> beta_ele, double ref_length, double unit)
+               double alpha, View1<const double> beta_ele, double ref_length, const PassFrame& frame)
 {
     return Pass{mu, nu, x, y, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1, local2,
-                xmax / unit, xmin / unit, ymax / unit, ymin / unit, elem_perm, cell_pos, level_start, cell_first,
-                cell_count, cell_parent, num_terms, num_local_terms, num_levels, max_leaf_elems, precond_work,
-                leaf_list, alpha, beta_ele, ref_length, unit, std::log(unit / ref_length)};
+                frame.x(xmax), frame.x(xmin), frame.y(ymax), frame.y(ymin), elem_perm, cell_pos, level_start,
+                cell_first, cell_count, cell_parent, num_terms, num_local_terms, num_levels, max_leaf_elems,
+                precond_work, leaf_list, alpha, beta_ele, ref_length, frame, std::log(frame.unit / ref_length)};
 }
 
 void zero_expansions_and_y(const Pass& s, int ncell, int N)
@@ -75,6 +75,10 @@ void zero_expansions_and_y(const Pass& s, int ncell, int N)
 
 // Local-to-local: the parent's expansion shifted by d = zA - zP into A,
 // L(k, A) += sum over j = 0..q - k of d^j / j! L(k + j, P) (conj(d) for L2).
+// The second set measures positions from the cell's own centre: moving its
+// origin from zP to zA takes d conj(L1(k + 1, A)) from L2(k, A), for the
+// terms whose L1(k + 1) the expansion holds. A's columns hold only the
+// parent's part here, as the shift comes first.
 void shift_from_parent(const Pass& s, int A, int parent, Complex d)
 {
     Complex E(1.0, 0.0);  // d^j / j!
@@ -86,6 +90,7 @@ void shift_from_parent(const Pass& s, int A, int parent, Complex d)
         }
         E = E * d / static_cast<double>(j + 1);
     }
+    for (int k = 0; k < s.q; ++k) s.local2(k, A) -= d * std::conj(s.local1(k + 1, A));
 }
 
 // Moment-to-local from B into A, z0 = zA - zB in units of the pass. The
@@ -94,7 +99,9 @@ void shift_from_parent(const Pass& s, int A, int parent, Complex d)
 // stand for one kernel whatever the unit of the pass. The coefficients
 // c(l, m) = (-1)^l (l + m - 1)! / z0^(l+m) are (-1)^l g(l + m) with
 // g(1) = 1/z0, g(n + 1) = g(n) n / z0, which is what the recursions in l and m
-// give. g holds n = 0 .. p + q + 1 (entry 0 unused). Every entry of A takes
+// give. g holds n = 0 .. p + q + 1 (entry 0 unused). B's second set, which
+// measures positions from zB, is taken to measure them from zA first:
+// M2(m) + z0 conj(M1(m - 1)), exact term by term. Every entry of A takes
 // its terms in the order m = 0, 1, ..., p; the loop over l inside each m
 // is independent from entry to entry.
 void convert_moments(const Pass& s, int A, int B, Complex z0, View1<Complex> g)
@@ -114,8 +121,9 @@ void convert_moments(const Pass& s, int A, int B, Complex z0, View1<Complex> g)
     L1[0] -= log_z0 * M1[0];
     L2[0] -= std::conj(log_z0) * M2[0];
     for (int m = 0; m <= p; ++m) {
+        const Complex M2m = m >= 1 ? M2[m] + z0 * std::conj(M1[m - 1]) : M2[m];
         const double m1r = M1[m].real(), m1i = M1[m].imag();
-        const double m2r = M2[m].real(), m2i = M2[m].imag();
+        const double m2r = M2m.real(), m2i = M2m.imag();
         for (int l = (m == 0 ? 1 : 0); l <= q; ++l) {
             const double sign = (l & 1) ? -1.0 : 1.0;
             const double cr = sign * gp[l + m].real(), ci = sign * gp[l + m].imag();
@@ -147,8 +155,9 @@ View1<double> self_block_of(const Pass& s, int rank, int A)
 }
 
 // Evaluation of A's local expansion at its collocation points, zA and the
-// points in units of the pass; the traction part, a derivative, carries
-// one factor 1 / unit.
+// points in the frame of the pass; the terms of the second set take the
+// point's offset from zA, the origin of A's expansion. The traction part, a
+// derivative, carries one factor 1 / frame.unit.
 void evaluate_leaf(const Pass& s, int A, Complex zA)
 {
     const double kappa = 3.0 - 4.0 * s.nu;
@@ -158,7 +167,7 @@ void evaluate_leaf(const Pass& s, int A, Complex zA)
     const int first = s.cell_first(A);
     for (int t = first; t < first + s.cell_count(A); ++t) {
         const int e = s.elem_perm(t);
-        const Complex z(s.xy_col(1, e) / s.unit, s.xy_col(2, e) / s.unit);
+        const Complex z = s.frame.point(s.xy_col(1, e), s.xy_col(2, e));
         const Complex n(s.dnorm(1, e), s.dnorm(2, e));
         const Complex r = z - zA;
         Complex S1, S2, S3, S4, S5, S6;
@@ -177,9 +186,9 @@ void evaluate_leaf(const Pass& s, int A, Complex zA)
             P_prev = P;
             P = P * r / static_cast<double>(l + 1);
         }
-        const Complex Wu = (kappa * S1 + S2 - z * std::conj(S3)) / c_u;
-        const Complex Wt = c_t * (2.0 * S4.real() * n + std::conj(n) * (S5 - z * std::conj(S6)));
-        const Complex w = s.alpha * Wu - (s.beta_ele(e) / s.unit) * Wt;
+        const Complex Wu = (kappa * S1 + S2 - r * std::conj(S3)) / c_u;
+        const Complex Wt = c_t * (2.0 * S4.real() * n + std::conj(n) * (S5 - r * std::conj(S6)));
+        const Complex w = s.alpha * Wu - (s.beta_ele(e) / s.frame.unit) * Wt;
         s.y(2 * t - 1) += w.real();
         s.y(2 * t) += w.imag();
     }
@@ -206,27 +215,6 @@ int listed_leaf(View1<const int> leaf_list, int rank)
     return leaf_list(3 * rank - 1);
 }
 
-// Level 2 cells whose elements are too long for their moments to be
-// converted: the size rule of the tree bounds the elements of the deeper
-// cells only. Such a cell is a leaf, and its far partners take it by the
-// near field. Indexed by cell - level_start(2); level 2 has at most 16 cells.
-struct DirectSources {
-    bool at[16] = {};
-};
-
-// Element lengths are in the model's unit: so is the root box given here,
-// the box of the call, as the tree was built on it.
-DirectSources level2_direct_sources(const Pass& s, double xmax, double xmin, double ymax, double ymin)
-{
-    DirectSources d;
-    if (s.num_levels < 2) return d;
-    const LevelSize size = level_size(xmax, xmin, ymax, ymin, 2);
-    for (int c = s.level_start(2); c < s.level_start(3); ++c)
-        d.at[c - s.level_start(2)] =
-            !elements_fit_cells(s.xy_node, s.nconn, s.elem_perm, s.cell_first(c), s.cell_count(c), size);
-    return d;
-}
-
 // A cell of level 2 or deeper is a leaf when it has no children.
 bool is_leaf(const Pass& s, int c, int level)
 {
@@ -235,12 +223,10 @@ bool is_leaf(const Pass& s, int c, int level)
 
 // The work of target A at its level: the shift from the parent, then
 // `partners`, which walks A's sources in increasing cell number, converting
-// the well separated ones through the callback it is given and taking the
-// near field of the adjacent ones, then the evaluation at A's points when A
-// is a leaf.
+// the ones it chooses through the callback it is given and taking the near
+// field of the others, then the evaluation at A's points when A is a leaf.
 template <class Partners>
-void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex> g, const DirectSources& direct,
-                 Partners partners)
+void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex> g, Partners partners)
 {
     const CellPlace a = cell_place(s.cell_pos(A), level, size, s.xmin, s.ymin);
     if (level > 2) {
@@ -249,10 +235,6 @@ void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex>
         shift_from_parent(s, A, s.cell_parent(A), d);
     }
     partners([&](int B) {
-        if (level == 2 && direct.at[B - s.level_start(2)]) {
-            near_pair(s, A, B, View1<double>(), 0);
-            return;
-        }
         const CellPlace b = cell_place(s.cell_pos(B), level, size, s.xmin, s.ymin);
         const Complex z0((a.xc - s.xmin) - (b.col + 0.5) * size.w, (a.yc - s.ymin) - (b.row + 0.5) * size.h);
         convert_moments(s, A, B, z0, g);
@@ -272,18 +254,20 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
                  View1<const int> cell_first, View1<const int> cell_count, View1<const int> cell_parent,
                  int num_terms, int num_local_terms, int /*ncellmx*/, int num_levels, int max_leaf_elems,
                  View1<double> precond_work, View1<const int> leaf_list, double alpha,
-                 View1<const double> beta_ele, double ref_length, double unit)
+                 View1<const double> beta_ele, double ref_length, const PassFrame& frame)
 {
     const Pass s = make_pass(mu, nu, x, y, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1, local2, xmax,
                              xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent,
                              num_terms, num_local_terms, num_levels, max_leaf_elems, precond_work, leaf_list, alpha,
-                             beta_ele, ref_length, unit);
+                             beta_ele, ref_length, frame);
     const int ncell = cell_total(level_start, num_levels);
     zero_expansions_and_y(s, ncell, N);
     if (num_levels < 2) return;
 
     Array1<Complex> g("m2l_coefficients", num_terms + num_local_terms + 2LL, 0);
-    const DirectSources direct = level2_direct_sources(s, xmax, xmin, ymax, ymin);
+    Array1<int> convertible("convertible", ncell);
+    convertible_cells(xy_node, nconn, elem_perm, xmax, xmin, ymax, ymin, level_start, cell_first, cell_count,
+                      num_levels, convertible);
     int rank = 0;          // self pairs met so far
     int block_pos = 1;     // block position and state of the last self pair
     int block_state = 1;
@@ -292,12 +276,15 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
         const int begin = level_start(level), end = level_start(level + 1);
         for (int A = begin; A < end; ++A) {
             const CellPlace a = cell_place(cell_pos(A), level, size, s.xmin, s.ymin);
-            target_cell(s, level, size, A, g, direct, [&](auto convert) {
+            target_cell(s, level, size, A, g, [&](auto convert) {
                 for (int B = begin; B < end; ++B) {
                     const CellPlace b = cell_place(cell_pos(B), level, size, s.xmin, s.ymin);
                     if (std::abs(a.col / 2 - b.col / 2) > 1 || std::abs(a.row / 2 - b.row / 2) > 1) continue;
                     if (std::abs(a.col - b.col) > 1 || std::abs(a.row - b.row) > 1) {
-                        convert(B);
+                        if (convertible(A) != 0 && convertible(B) != 0)
+                            convert(B);
+                        else
+                            near_pair(s, A, B, View1<double>(), 0);
                     } else if (is_leaf(s, A, level) || is_leaf(s, B, level)) {
                         if (B == A) {
                             ++rank;
@@ -322,13 +309,13 @@ void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N,
             View1<const int> cell_pos, View1<const int> level_start, View1<const int> cell_first,
             View1<const int> cell_count, View1<const int> cell_parent, int num_terms, int num_local_terms,
             int /*ncellmx*/, int num_levels, int max_leaf_elems, View1<double> precond_work, View1<const int> leaf_list,
-            double alpha, View1<const double> beta_ele, double ref_length, double unit,
+            double alpha, View1<const double> beta_ele, double ref_length, const PassFrame& frame,
             const InteractionLists& lists)
 {
     const Pass s = make_pass(mu, nu, x, y, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1, local2, xmax,
                              xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent,
                              num_terms, num_local_terms, num_levels, max_leaf_elems, precond_work, leaf_list, alpha,
-                             beta_ele, ref_length, unit);
+                             beta_ele, ref_length, frame);
     const int ncell = cell_total(level_start, num_levels);
     zero_expansions_and_y(s, ncell, N);
     if (num_levels < 2) return;
@@ -343,7 +330,6 @@ void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N,
         if (icell != A) icell_error(rank, leaf_list, icell, A);
     }
 
-    const DirectSources direct = level2_direct_sources(s, xmax, xmin, ymax, ymin);
     for (int level = 2; level <= num_levels; ++level) {
         const LevelSize size = level_size(s.xmax, s.xmin, s.ymax, s.ymin, level);
         const int begin = level_start(level), end = level_start(level + 1);
@@ -359,7 +345,7 @@ void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N,
             Array1<Complex> g("m2l_coefficients", num_terms + num_local_terms + 2LL, 0);
 #pragma omp for schedule(dynamic, 4)
             for (int A = begin; A < end; ++A) {
-                target_cell(s, level, size, A, g, direct, [&](auto convert) {
+                target_cell(s, level, size, A, g, [&](auto convert) {
                     for (int i = lists.far_start(A); i < lists.far_start(A + 1); ++i) convert(lists.far_src(i));
                     for (int i = lists.near_start(A); i < lists.near_start(A + 1); ++i) {
                         const int B = lists.near_src(i);

@@ -6,19 +6,20 @@
 #include "common/array.hpp"
 #include "fmm/complex_arrays.hpp"
 #include "fmm/interaction_lists.hpp"
+#include "fmm/pass_frame.hpp"
 
 namespace crackbem {
 
 // Levels with at least this many target cells spread them over threads.
 inline constexpr int kDwnwrdForkCells = 8;
 
-// y = A x in tree order, after UPWARD of the same x with the same `unit`:
-// the expansions measure positions in units of it (pass_length_unit, the
-// side of the root box). Near and far field both take the logarithm of the
+// y = A x in tree order, after UPWARD of the same x in the same `frame`:
+// the expansions measure positions in it (pass_frame: origin at the centre
+// of the root box, unit its side). Near and far field both take the logarithm of the
 // displacement kernel of r / ref_length. The partners of each
-// cell come from `lists` (BUILD_INTERACTION_LISTS of the same tree); a level
-// 2 cell whose elements are too long to be converted (elements_fit_cells)
-// reaches its far partners by the near field instead. The
+// cell come from `lists` (BUILD_INTERACTION_LISTS of the same tree); a cell
+// whose elements are too long for its side to be converted
+// (convertible_cells) reaches its far partners by the near field instead. The
 // targets of one level run in parallel, each with its pairs in the order of
 // the scan, so y, local1/local2 and precond_work are bit-identical to
 // DWNWRD_SCAN. A self pair out of leaf_list order writes the diagnostic line
@@ -31,7 +32,7 @@ void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N,
             View1<const int> cell_pos, View1<const int> level_start, View1<const int> cell_first,
             View1<const int> cell_count, View1<const int> cell_parent, int num_terms, int num_local_terms,
             int ncellmx, int num_levels, int max_leaf_elems, View1<double> precond_work, View1<const int> leaf_list,
-            double alpha, View1<const double> beta_ele, double ref_length, double unit,
+            double alpha, View1<const double> beta_ele, double ref_length, const PassFrame& frame,
             const InteractionLists& lists);
 
 // The same product with the partners found by testing every cell of the
@@ -44,7 +45,7 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
                  View1<const int> cell_first, View1<const int> cell_count, View1<const int> cell_parent,
                  int num_terms, int num_local_terms, int ncellmx, int num_levels, int max_leaf_elems,
                  View1<double> precond_work, View1<const int> leaf_list, double alpha,
-                 View1<const double> beta_ele, double ref_length, double unit);
+                 View1<const double> beta_ele, double ref_length, const PassFrame& frame);
 
 // Name of the file that receives the diagnostic line of " icell error".
 inline constexpr const char* kIcellErrorFile = "output_icell_error.dat";

@@ -2,7 +2,7 @@
 // operator with flipped boundary-condition types.
 #include "fmm/form_rhs_fmm.hpp"
 
-#include "fmm/build_quadtree.hpp"
+#include "fmm/pass_frame.hpp"
 #include "fmm/displacement_constant.hpp"
 #include "fmm/dwnwrd.hpp"
 #include "fmm/upward.hpp"
@@ -31,12 +31,12 @@ void APPLY_FMM_OPERATOR(double mu, double nu, View1<const double> x, View1<doubl
                         View1<double> precond_work, View1<const int> leaf_list, double alpha,
                         View1<const double> beta_ele, double ref_length, const InteractionLists& lists)
 {
-    const double unit = pass_length_unit(xmax, xmin, ref_length);
+    const PassFrame frame = pass_frame(xmax, xmin, ymax, ymin, ref_length);
     UPWARD(mu, nu, x, N, xy_node, nconn, dnorm, bc, moment1, moment2, xmax, xmin, ymax, ymin, elem_perm, cell_pos,
-           level_start, cell_first, cell_count, cell_parent, num_terms, ncellmx, num_levels, max_leaf_elems, unit);
+           level_start, cell_first, cell_count, cell_parent, num_terms, ncellmx, num_levels, max_leaf_elems, frame);
     DWNWRD(mu, nu, x, y, N, xy_col, xy_node, nconn, dnorm, bc, moment1, moment2, local1, local2, xmax, xmin, ymax,
            ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent, num_terms, num_local_terms,
-           ncellmx, num_levels, max_leaf_elems, precond_work, leaf_list, alpha, beta_ele, ref_length, unit, lists);
+           ncellmx, num_levels, max_leaf_elems, precond_work, leaf_list, alpha, beta_ele, ref_length, frame, lists);
     add_displacement_constant(mu, nu, x, y, N, xy_node, nconn, bc, elem_perm, alpha);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "fmm/build_quadtree.hpp"
+
 namespace crackbem {
 
 namespace {
@@ -17,8 +19,23 @@ bool adjacent(Place a, Place b) { return std::abs(a.col - b.col) <= 1 && std::ab
 
 }  // namespace
 
-void BUILD_INTERACTION_LISTS(View1<const int> cell_pos, View1<const int> level_start,
-                             View1<const int> /*cell_count*/, View1<const int> cell_parent, int num_levels,
+void convertible_cells(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm, double xmax,
+                       double xmin, double ymax, double ymin, View1<const int> level_start,
+                       View1<const int> cell_first, View1<const int> cell_count, int num_levels,
+                       View1<int> convertible)
+{
+    for (int l = 0; l <= num_levels; ++l) {
+        const LevelSize size = level_size(xmax, xmin, ymax, ymin, l);
+        for (int c = level_start(l); c < level_start(l + 1); ++c)
+            convertible(c) = elements_fit_cells(xy_node, nconn, elem_perm, cell_first(c), cell_count(c), size,
+                                                kConvertLengthPerSide);
+    }
+}
+
+void BUILD_INTERACTION_LISTS(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm,
+                             double xmax, double xmin, double ymax, double ymin, View1<const int> cell_pos,
+                             View1<const int> level_start, View1<const int> cell_first,
+                             View1<const int> cell_count, View1<const int> cell_parent, int num_levels,
                              int /*max_leaf_elems*/, InteractionLists& lists)
 {
     const int ncell = level_start(num_levels + 1) - 1;
@@ -34,6 +51,9 @@ void BUILD_INTERACTION_LISTS(View1<const int> cell_pos, View1<const int> level_s
     Array1<int> level("cell_level", ncell);
     for (int l = 0; l <= num_levels; ++l)
         for (int c = level_start(l); c < level_start(l + 1); ++c) level(c) = l;
+    Array1<int> convertible("convertible", ncell);
+    convertible_cells(xy_node, nconn, elem_perm, xmax, xmin, ymax, ymin, level_start, cell_first, cell_count,
+                      num_levels, convertible);
     Array1<int> child_first("child_first", ncell);
     Array1<int> child_end("child_end", ncell);
     for (int c = 2; c <= ncell; ++c) {
@@ -65,8 +85,9 @@ void BUILD_INTERACTION_LISTS(View1<const int> cell_pos, View1<const int> level_s
         }
     };
     // Adjacent cells take the near field when one of them is a leaf (a cell
-    // without children).
+    // without children); well separated ones when one is not convertible.
     const auto near_pair = [&](int A, int B) { return child_first(A) == 0 || child_first(B) == 0; };
+    const auto converted = [&](int A, int B) { return convertible(A) != 0 && convertible(B) != 0; };
 
     // Pass 1: colleagues, and the number of far and near partners.
     long long nfar = 0, nnear = 0;
@@ -75,7 +96,7 @@ void BUILD_INTERACTION_LISTS(View1<const int> cell_pos, View1<const int> level_s
         const bool target = level(A) >= 2;
         for_each_partner(A, [&](int B, bool far) {
             if (far) {
-                if (target) ++nfar;
+                if (target) ++(converted(A, B) ? nfar : nnear);
             } else {
                 coll(++ncoll) = B;
                 if (target && near_pair(A, B)) ++nnear;
@@ -93,8 +114,10 @@ void BUILD_INTERACTION_LISTS(View1<const int> cell_pos, View1<const int> level_s
         lists.near_start(A) = inear + 1;
         if (level(A) < 2) continue;
         for_each_partner(A, [&](int B, bool far) {
-            if (far) {
+            if (far && converted(A, B)) {
                 lists.far_src(++ifar) = B;
+            } else if (far) {
+                lists.near_src(++inear) = B;
             } else if (near_pair(A, B)) {
                 lists.near_src(++inear) = B;
                 if (B == A) lists.self_rank(A) = ++self;

@@ -7,7 +7,7 @@ namespace crackbem {
 void LEAF_MOMENTS(double mu, double nu, View1<Complex> leaf_m1, View1<Complex> leaf_m2, View2<const double> xy_node,
                   View2<const int> nconn, View1<const int> leaf_elems, int leaf_count, int num_terms, double xc,
                   double yc, View1<const double> leaf_x, View3<const double> bc, View2<const double> dnorm,
-                  double unit)
+                  const PassFrame& frame)
 {
     if (leaf_count < 1) return;
     const int p = num_terms;
@@ -28,15 +28,15 @@ void LEAF_MOMENTS(double mu, double nu, View1<Complex> leaf_m1, View1<Complex> l
             else
                 u[d - 1] = v;
         }
-        // Element ends in units of `unit`; the traction term then carries
-        // the factor `unit` that the arc length lost.
-        const Complex z1(xy_node(1, nconn(1, e)) / unit, xy_node(2, nconn(1, e)) / unit);
-        const Complex z2(xy_node(1, nconn(2, e)) / unit, xy_node(2, nconn(2, e)) / unit);
+        // Element ends in the frame of the pass; the traction term then
+        // carries the factor frame.unit that the arc length lost.
+        const Complex z1 = frame.point(xy_node(1, nconn(1, e)), xy_node(2, nconn(1, e)));
+        const Complex z2 = frame.point(xy_node(1, nconn(2, e)), xy_node(2, nconn(2, e)));
         const double length = std::abs(z2 - z1);
         const Complex tau = (z2 - z1) / length;
         const Complex n(dnorm(1, e), dnorm(2, e));
         const Complex U(u[0], u[1]);
-        const Complex G = Complex(t[0], t[1]) * (unit / (2.0 * mu));
+        const Complex G = Complex(t[0], t[1]) * (frame.unit / (2.0 * mu));
         const double a = dnorm(1, e) * u[0] + dnorm(2, e) * u[1];
         const Complex nU = n * U;
         const Complex conj_nU = std::conj(nU);
@@ -45,7 +45,8 @@ void LEAF_MOMENTS(double mu, double nu, View1<Complex> leaf_m1, View1<Complex> l
         const Complex conj_tau = std::conj(tau);
 
         // Running powers P_k(z) = (z - zc)^k / k! at both ends, one step ahead
-        // of the integrals: I_k needs P_(k+1), F_k needs P_k.
+        // of the integrals: I_k needs P_(k+1), F_k needs P_k. F_k, the
+        // integral of (z - zc) conj(P_(k-1)(z)), takes the ends from zc.
         const Complex r1 = z1 - zc;
         const Complex r2 = z2 - zc;
         Complex p1(1.0, 0.0), p2(1.0, 0.0);  // P_k at z1, z2
@@ -54,7 +55,7 @@ void LEAF_MOMENTS(double mu, double nu, View1<Complex> leaf_m1, View1<Complex> l
         Complex I_prev, F_prev;
         for (int k = 0; k <= p; ++k) {
             const Complex I = conj_tau * (q2 - q1);
-            const Complex F = tau * std::conj(p2) * z2 - tau * std::conj(p1) * z1 - tau2 * std::conj(I);
+            const Complex F = tau * std::conj(p2) * r2 - tau * std::conj(p1) * r1 - tau2 * std::conj(I);
             if (k == 0) {
                 leaf_m1(0) -= G * I;
                 leaf_m2(0) -= kappa * G * I;

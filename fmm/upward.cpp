@@ -11,7 +11,9 @@ namespace {
 
 // Adds the moments of child c, translated by d = zc(c) - zc(P), to the
 // parent's columns: M(k, P) += sum over l = 0..k of d^l / l! M(k - l, c),
-// with conj(d) for the second set.
+// with conj(d) for the second set. The second set measures the position of
+// the point from the cell's own centre; moving that origin to the parent's
+// centre adds -d conj(M1(k - 1, c)) to M2(k, c) before the shift.
 void translate_to_parent(ExpansionView moment1, ExpansionView moment2, int c, int parent, Complex d, int p)
 {
     Complex D(1.0, 0.0);  // d^l / l!
@@ -20,6 +22,7 @@ void translate_to_parent(ExpansionView moment1, ExpansionView moment2, int c, in
         for (int k = l; k <= p; ++k) {
             moment1(k, parent) += moment1(k - l, c) * D;
             moment2(k, parent) += moment2(k - l, c) * Dc;
+            if (k - l >= 1) moment2(k, parent) -= d * std::conj(moment1(k - l - 1, c)) * Dc;
         }
         D = D * d / static_cast<double>(l + 1);
     }
@@ -40,13 +43,13 @@ void UPWARD(double mu, double nu, View1<const double> x, int /*N*/, View2<const 
             ExpansionView moment2, double xmax, double xmin, double ymax, double ymin, View1<const int> elem_perm,
             View1<const int> cell_pos, View1<const int> level_start, View1<const int> cell_first,
             View1<const int> cell_count, View1<const int> cell_parent, int num_terms, int /*ncellmx*/,
-            int num_levels, int max_leaf_elems, double unit)
+            int num_levels, int max_leaf_elems, const PassFrame& frame)
 {
-    // The root box in units of `unit`: every centre and offset below is.
-    xmax /= unit;
-    xmin /= unit;
-    ymax /= unit;
-    ymin /= unit;
+    // The root box in the frame of the pass: every centre and offset below is.
+    xmax = frame.x(xmax);
+    xmin = frame.x(xmin);
+    ymax = frame.y(ymax);
+    ymin = frame.y(ymin);
     const int p = num_terms;
     const int ncell = level_start(num_levels + 1) - 1;
 
@@ -80,7 +83,7 @@ void UPWARD(double mu, double nu, View1<const double> x, int /*N*/, View2<const 
                 const int q = cell_count(c);
                 LEAF_MOMENTS(mu, nu, moment1.column(c), moment2.column(c), xy_node, nconn,
                              View1<const int>(elem_perm.ptr(f), q), q, num_terms, place.xc, place.yc,
-                             View1<const double>(x.ptr(2 * f - 1), 2LL * q), bc, dnorm, unit);
+                             View1<const double>(x.ptr(2 * f - 1), 2LL * q), bc, dnorm, frame);
             }
         }
         if (level == 2) break;

@@ -4,6 +4,7 @@
 
 #include "common/array.hpp"
 #include "fmm/complex_arrays.hpp"
+#include "fmm/pass_frame.hpp"
 
 namespace crackbem {
 
@@ -13,27 +14,31 @@ inline constexpr int kUpwardForkCells = 64;
 
 // Zeroes moment1/moment2 (terms 0..num_terms, cells 1..ncellmx) for every
 // cell of the tree, forms the leaf moments of x (tree order) and translates
-// them to the parents, deepest level first, down to level 2. Positions are
-// measured in units of `unit` (centres, element ends, offsets; the caller
-// takes pass_length_unit, the side of the root box), so that no unit of the
-// input pushes powers and factorials out of range; the moments are those of
-// the model in that unit, with the tractions times `unit` (the displacement
-// kernel carries one length more than the traction kernel).
+// them to the parents, deepest level first, down to level 2. Positions
+// (centres, element ends, offsets) are measured in `frame` (the caller takes
+// pass_frame of the root box: origin at its centre, unit its side), so that
+// no unit of the input pushes powers and factorials out of range and no
+// place of the model magnifies their rounding; the moments are those of the
+// model in that frame, with the tractions times frame.unit (the
+// displacement kernel carries one length more than the traction kernel).
 void UPWARD(double mu, double nu, View1<const double> x, int N, View2<const double> xy_node,
             View2<const int> nconn, View2<const double> dnorm, View3<const double> bc, ExpansionView moment1,
             ExpansionView moment2, double xmax, double xmin, double ymax, double ymin, View1<const int> elem_perm,
             View1<const int> cell_pos, View1<const int> level_start, View1<const int> cell_first,
             View1<const int> cell_count, View1<const int> cell_parent, int num_terms, int ncellmx, int num_levels,
-            int max_leaf_elems, double unit);
+            int max_leaf_elems, const PassFrame& frame);
 
 // Adds the moments of one leaf's elements about (xc, yc) to the leaf's
-// columns leaf_m1, leaf_m2 (terms 0..num_terms, lower bound 0). leaf_elems
+// columns leaf_m1, leaf_m2 (terms 0..num_terms, lower bound 0). In the two
+// terms of the second set that carry the position z of the point, z is
+// measured from (xc, yc), as every cell's second set is: so the truncated
+// expansions do not grow with the distance of a cell from any origin. leaf_elems
 // are the element numbers (elem_perm from the leaf's first position),
 // leaf_x the leaf's unknown pairs (x from entry 2 cell_first - 1). The
-// centre (xc, yc) is in units of `unit`, the nodes in the model's unit.
+// centre (xc, yc) is in `frame`, the nodes in the model's coordinates.
 void LEAF_MOMENTS(double mu, double nu, View1<Complex> leaf_m1, View1<Complex> leaf_m2, View2<const double> xy_node,
                   View2<const int> nconn, View1<const int> leaf_elems, int leaf_count, int num_terms, double xc,
                   double yc, View1<const double> leaf_x, View3<const double> bc, View2<const double> dnorm,
-                  double unit);
+                  const PassFrame& frame);
 
 }  // namespace crackbem

@@ -110,4 +110,89 @@ inline SolveModel slit_next_to_a_crack()
     return crack_plate("slit next to a crack", {{-5.0, 0.0, 4.0, 0.0, 3}, {4.5, -1.0, 4.5, 1.0, 10}});
 }
 
+// A three-point bend specimen of depth W = 20 and length 88 (span 80,
+// supports at x = 4 and x = 84) with an edge crack of depth 10 at mid
+// length, every element 0.25 long: 944 elements. The top is pressed by
+// 100 over 43 < x < 45; the left support holds both directions, the right
+// one the vertical only. The crack faces share their nodes' coordinates,
+// so their midpoints coincide. With `shift` every node is moved by
+// (shift, shift).
+inline SolveModel bend_specimen(double shift = 0.0)
+{
+    const double h = 0.25;
+    std::vector<std::array<double, 2>> nodes;
+    std::vector<std::array<double, 4>> bc;  // types, values
+    const auto stretch = [&](double x0, double y0, double x1, double y1, std::array<double, 4> b) {
+        const int n = static_cast<int>(std::lround(std::hypot(x1 - x0, y1 - y0) / h));
+        for (int j = 0; j < n; ++j) {
+            nodes.push_back({x0 + (x1 - x0) * j / n, y0 + (y1 - y0) * j / n});
+            bc.push_back(b);
+        }
+    };
+    const std::array<double, 4> free_edge{2.0, 2.0, 0.0, 0.0};
+    stretch(0, 0, 3.75, 0, free_edge);
+    stretch(3.75, 0, 4.25, 0, {1.0, 1.0, 0.0, 0.0});
+    stretch(4.25, 0, 44, 0, free_edge);
+    const int up = static_cast<int>(bc.size());  // elements before the upper face
+    stretch(44, 0, 44, 10, free_edge);
+    stretch(44, 10, 44, 0, free_edge);
+    stretch(44, 0, 83.75, 0, free_edge);
+    stretch(83.75, 0, 84.25, 0, {2.0, 1.0, 0.0, 0.0});
+    stretch(84.25, 0, 88, 0, free_edge);
+    stretch(88, 0, 88, 20, free_edge);
+    stretch(88, 20, 45, 20, free_edge);
+    stretch(45, 20, 43, 20, {2.0, 2.0, 0.0, -100.0});
+    stretch(43, 20, 0, 20, free_edge);
+    stretch(0, 20, 0, 0, free_edge);
+
+    SolveModel m;
+    m.name = "three-point bend specimen";
+    m.N = static_cast<int>(bc.size());
+    std::ostringstream t;
+    t.precision(17);
+    t << "0.0 0.0\nNodes\n";
+    for (int i = 0; i < m.N; ++i) t << i + 1 << ' ' << nodes[i][0] + shift << ' ' << nodes[i][1] + shift << '\n';
+    t << "Elements\n";
+    for (int i = 0; i < m.N; ++i)
+        t << i + 1 << ' ' << i + 1 << ' ' << (i + 1) % m.N + 1 << ' ' << bc[i][0] << ' ' << bc[i][1] << ' ' << bc[i][2]
+          << ' ' << bc[i][3] << '\n';
+    m.model_text = t.str();
+    const int tip = up + 40;  // last element of the upper face
+    m.tips = {{tip, tip - 1, tip - 2, tip + 1, tip + 2, tip + 3}};
+    m.prescribed_displacements = true;
+    m.settings.max_leaf_elems = 10;
+    m.settings.max_level = 12;
+    m.settings.num_terms = m.settings.num_local_terms = 10;
+    m.settings.tol = 1e-10;
+    m.settings.restart = 50;
+    m.settings.ncellmx = 2 * m.N + 100;
+    m.settings.nleafmx = m.N;
+    m.settings.nwksz = 4 * 50 * m.N;
+    return m;
+}
+
+// The model with every node moved by (dx, dy), written with all digits.
+inline SolveModel moved(SolveModel m, double dx, double dy)
+{
+    std::istringstream in(m.model_text);
+    std::ostringstream out;
+    out.precision(17);
+    std::string line;
+    for (int l = 0; std::getline(in, line); ++l) {
+        if (l < 2 || l >= 2 + m.N) {
+            out << line << '\n';
+            continue;
+        }
+        for (char& c : line)
+            if (c == ',') c = ' ';
+        std::istringstream record(line);
+        int number = 0;
+        double x = 0.0, y = 0.0;
+        record >> number >> x >> y;
+        out << number << ' ' << x + dx << ' ' << y + dy << '\n';
+    }
+    m.model_text = out.str();
+    return m;
+}
+
 }  // namespace crackbem::test

@@ -23,13 +23,14 @@ using test::Result;
 using test::Solver;
 
 // A crack of ten elements per face from (-1, 0) to (1, 0), which sets the
-// root box (side 2.0), and above it a short crack of 24 elements per face
-// that spans about six cells of level `level`, its elements a quarter of
-// such a cell: with leaf size 1 the tree splits down to `level` along it.
+// root box (side 2.1), and above it a short crack of 150 elements per face,
+// six cells of level `level` long (at most 1.2), its elements at most a
+// 26th of such a cell, short enough for its cells to be converted: with leaf
+// size 1 the tree splits down to `level` along it.
 test::SolveModel two_scale_cracks(int level)
 {
-    const double half = std::min(0.25, 6.0 * std::ldexp(1.0, -level));
-    return test::crack_plate("two-scale cracks", {{-1.0, 0.0, 1.0, 0.0, 10}, {0.1 - half, 0.5, 0.1 + half, 0.5, 24}});
+    const double half = std::min(0.6, 6.0 * std::ldexp(1.0, -level));
+    return test::crack_plate("two-scale cracks", {{-1.0, 0.0, 1.0, 0.0, 10}, {0.1 - half, 0.5, 0.1 + half, 0.5, 150}});
 }
 
 // Whether the tree has a conversion at `level` between cells two cell
@@ -37,8 +38,8 @@ test::SolveModel two_scale_cracks(int level)
 bool converts_nearest_cells_at(const test::Geometry& g, const test::Tree& t, int level)
 {
     InteractionLists lists;
-    BUILD_INTERACTION_LISTS(t.cell_pos, t.level_start, t.cell_count, t.cell_parent, t.num_levels, t.max_leaf_elems,
-                            lists);
+    BUILD_INTERACTION_LISTS(g.xy_node, g.nconn, t.elem_perm, g.xmax, g.xmin, g.ymax, g.ymin, t.cell_pos, t.level_start,
+                            t.cell_first, t.cell_count, t.cell_parent, t.num_levels, t.max_leaf_elems, lists);
     const LevelSize size = level_size(g.xmax, g.xmin, g.ymax, g.ymin, level);
     for (int A = t.level_start(level); A < t.level_start(level + 1); ++A) {
         const CellPlace a = cell_place(t.cell_pos(A), level, size, g.xmin, g.ymin);

@@ -45,11 +45,16 @@ std::complex<double> centre(const Geometry& g, const Tree& t, int c, int level)
 // tree: r_A the farthest collocation point of A from zA, R_B the farthest
 // element end point of B from zB (the farthest point of a segment is an end
 // point). The series of a conversion converges where the ratio is below 1.
-double largest_conversion_ratio(const Geometry& g, const Tree& t)
+// With `point_elements` the conversions are chosen as if every element were
+// of zero length, as the tree of Tree(..., true) is built.
+double largest_conversion_ratio(const Geometry& g, const Tree& t, bool point_elements = false)
 {
+    Array2<int> point_conn("point_conn", 2, g.N);
+    for (int i = 1; i <= g.N; ++i) point_conn(1, i) = point_conn(2, i) = g.nconn(1, i);
     InteractionLists lists;
-    BUILD_INTERACTION_LISTS(t.cell_pos, t.level_start, t.cell_count, t.cell_parent, t.num_levels, t.max_leaf_elems,
-                            lists);
+    BUILD_INTERACTION_LISTS(g.xy_node, point_elements ? point_conn.view() : g.nconn.view(), t.elem_perm, g.xmax, g.xmin,
+                            g.ymax, g.ymin, t.cell_pos, t.level_start, t.cell_first, t.cell_count, t.cell_parent,
+                            t.num_levels, t.max_leaf_elems, lists);
     const int ncell = t.cells();
     std::vector<int> level(ncell + 1);
     std::vector<double> target_reach(ncell + 1), source_reach(ncell + 1);
@@ -131,12 +136,13 @@ INSTANTIATE_TEST_SUITE_P(Models, ConversionRadius, ::testing::ValuesIn(every_mod
 
 TEST(ConversionRadius, CountsAloneWouldConvertCellsSmallerThanTheirElements)
 {
-    // The same check on the trees that the counts alone give: crack faces
-    // share midpoints and descend far below their element size.
+    // The same check on the trees and conversions that the counts alone
+    // give: crack faces share midpoints and descend far below their element
+    // size.
     for (int m = 0; m < static_cast<int>(models().size()); ++m) {
         SCOPED_TRACE(models()[m].name);
         const Geometry g(models()[m]);
-        EXPECT_GT(largest_conversion_ratio(g, Tree(g, 1, 15, true)), 1.0);
+        EXPECT_GT(largest_conversion_ratio(g, Tree(g, 1, 15, true), true), 1.0);
     }
 }
 

@@ -37,9 +37,9 @@ struct Model : test::SegmentModel {
     double xmax = 0, xmin = 0, ymax = 0, ymin = 0;
     // Neither 1 nor the side of the box: the logarithm of near and far field
     // is taken of r / ref_length, while the passes measure positions in
-    // units of the box side.
+    // units of the box side, from its centre.
     double ref_length = 13.7;
-    double unit() const { return pass_length_unit(xmax, xmin, ref_length); }
+    PassFrame frame() const { return pass_frame(xmax, xmin, ymax, ymin, ref_length); }
 
     Model(int n_outline, int n_cracks, int per_face, unsigned seed)
         : SegmentModel(n_outline + 2 * n_cracks * per_face)
@@ -103,7 +103,8 @@ struct Fmm {
         BUILD_QUADTREE(m.N, m.xy_col, m.xy_node, m.nconn, m.xmax, m.xmin, m.ymax, m.ymin, elem_perm, cell_pos,
                        level_start, cell_first, cell_count, cell_parent, num_levels, mle, ml, ncellmx, nleafmx,
                        1 << 30, leaf_list);
-        BUILD_INTERACTION_LISTS(cell_pos, level_start, cell_count, cell_parent, num_levels, mle, lists);
+        BUILD_INTERACTION_LISTS(m.xy_node, m.nconn, elem_perm, m.xmax, m.xmin, m.ymax, m.ymin, cell_pos, level_start,
+                                cell_first, cell_count, cell_parent, num_levels, mle, lists);
         m1 = make_expansion_array("m1", p, ncellmx);
         m2 = make_expansion_array("m2", p, ncellmx);
         l1 = make_expansion_array("l1", q, ncellmx);
@@ -123,17 +124,17 @@ struct Fmm {
     {
         UPWARD(kMu, kNu, x, m.N, m.xy_node, m.nconn, m.dnorm, m.bc, m1, m2, m.xmax, m.xmin, m.ymax, m.ymin,
                elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent, p, ncellmx, num_levels, mle,
-               m.unit());
+               m.frame());
         if (pairs == Pairs::lists)
             DWNWRD(kMu, kNu, x, y, m.N, m.xy_col, m.xy_node, m.nconn, m.dnorm, m.bc, m1, m2, l1, l2, m.xmax, m.xmin,
                    m.ymax, m.ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent, p, q,
-                   ncellmx, num_levels, mle, precond_work, leaf_list, kAlpha, m.beta_ele, m.ref_length, m.unit(),
+                   ncellmx, num_levels, mle, precond_work, leaf_list, kAlpha, m.beta_ele, m.ref_length, m.frame(),
                    lists);
         else
             DWNWRD_SCAN(kMu, kNu, x, y, m.N, m.xy_col, m.xy_node, m.nconn, m.dnorm, m.bc, m1, m2, l1, l2, m.xmax,
                         m.xmin, m.ymax, m.ymin, elem_perm, cell_pos, level_start, cell_first, cell_count,
                         cell_parent, p, q, ncellmx, num_levels, mle, precond_work, leaf_list, kAlpha, m.beta_ele,
-                        m.ref_length, m.unit());
+                        m.ref_length, m.frame());
     }
 };
 

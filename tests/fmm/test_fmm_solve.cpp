@@ -145,14 +145,17 @@ constexpr double kNu = 0.3;
 constexpr double kAlpha = 1.0;
 
 // A plate with three cracks of different orientation and size, displacement
-// and traction conditions on the outline: 280 elements.
-TestModel plate_with_cracks()
+// and traction conditions on the outline: 280 elements. With `refine` > 1
+// the elements are that many times shorter; four times makes them short
+// enough against the cells of levels 2 and 3 for their moments to be
+// converted.
+TestModel plate_with_cracks(int refine = 1)
 {
     TestModel m;
-    add_plate(m, 0.0, 0.0, 1.0, 1.0, 40, 1.0);
-    add_crack(m, 0.3, 0.55, 0.12, 0.0, 20);
-    add_crack(m, 0.62, 0.3, 0.1, 0.7, 20);
-    add_crack(m, 0.7, 0.75, 0.08, -1.2, 20);
+    add_plate(m, 0.0, 0.0, 1.0, 1.0, 40 * refine, 1.0);
+    add_crack(m, 0.3, 0.55, 0.12, 0.0, 20 * refine);
+    add_crack(m, 0.62, 0.3, 0.1, 0.7, 20 * refine);
+    add_crack(m, 0.7, 0.75, 0.08, -1.2, 20 * refine);
     return m;
 }
 
@@ -177,7 +180,8 @@ struct Tree {
         BUILD_QUADTREE(N, a.xy_col, a.xy_node, a.nconn, a.xmax, a.xmin, a.ymax, a.ymin, elem_perm, cell_pos,
                        level_start, cell_first, cell_count, cell_parent, num_levels, max_leaf_elems, max_level,
                        ncellmx, nleafmx, nwksz, leaf_list);
-        BUILD_INTERACTION_LISTS(cell_pos, level_start, cell_count, cell_parent, num_levels, max_leaf_elems, lists);
+        BUILD_INTERACTION_LISTS(a.xy_node, a.nconn, elem_perm, a.xmax, a.xmin, a.ymax, a.ymin, cell_pos, level_start,
+                                cell_first, cell_count, cell_parent, num_levels, max_leaf_elems, lists);
     }
 
     void product(const Arrays& a, const std::vector<double>& x, std::vector<double>& y)
@@ -254,7 +258,7 @@ std::vector<double> random_vector(int n, unsigned seed)
 
 TEST(FmmProduct, AgreesWithDenseMatrixAndConvergesWithTheOrder)
 {
-    Arrays a(plate_with_cracks(), kMu);
+    Arrays a(plate_with_cracks(4), kMu);
     std::vector<double> rhs;
     const std::vector<double> dense = dense_system(a, kMu, kNu, kAlpha, rhs);
 

@@ -93,13 +93,15 @@ TEST_P(LeafMomentsQuadrature, ClosedFormsMatchTheIntegralsForEveryTerm)
     xv(1) = c.v1;
     xv(2) = c.v2;
     LEAF_MOMENTS(mu, nu, m1.view().column(1), m2.view().column(1), m.xy_node, m.nconn, elems, 1, p, c.xc, c.yc, xv,
-                 m.bc, m.dnorm, 1.0);
-    // The same moments with positions in units of a reference length ell
-    // (the centre given in that unit): term k is the integral over ell^k.
-    const double ell = 8.0;
+                 m.bc, m.dnorm, PassFrame{});
+    // The same moments in a frame of origin (-3.5, 7.25) and unit ell (the
+    // centre given in that frame): term k is the integral over ell^k; the
+    // origin does not enter.
+    const PassFrame frame{-3.5, 7.25, 8.0};
+    const double ell = frame.unit;
     Array2<std::complex<double>> s1("s1", p + 1, 1, 0, 1), s2("s2", p + 1, 1, 0, 1);
-    LEAF_MOMENTS(mu, nu, s1.view().column(1), s2.view().column(1), m.xy_node, m.nconn, elems, 1, p, c.xc / ell,
-                 c.yc / ell, xv, m.bc, m.dnorm, ell);
+    LEAF_MOMENTS(mu, nu, s1.view().column(1), s2.view().column(1), m.xy_node, m.nconn, elems, 1, p,
+                 frame.x(c.xc), frame.y(c.yc), xv, m.bc, m.dnorm, frame);
 
     // The integrands along the element, by Gauss-Legendre (exact for these
     // polynomial integrands up to rounding).
@@ -120,9 +122,10 @@ TEST_P(LeafMomentsQuadrature, ClosedFormsMatchTheIntegralsForEveryTerm)
             const double ds = 0.5 * L * gw[g];
             const std::complex<double> r = z - zc;
             const std::complex<double> f1 = n * U * power_term(r, k - 1) - G * power_term(r, k);
+            // The second set measures the position of the point from the centre.
             const std::complex<double> f2 = 2.0 * a * std::conj(power_term(r, k - 1)) -
-                                            std::conj(n * U) * z * std::conj(power_term(r, k - 2)) +
-                                            std::conj(G) * z * std::conj(power_term(r, k - 1)) -
+                                            std::conj(n * U) * r * std::conj(power_term(r, k - 2)) +
+                                            std::conj(G) * r * std::conj(power_term(r, k - 1)) -
                                             kappa * G * std::conj(power_term(r, k));
             q1 += f1 * ds;
             q2 += f2 * ds;
@@ -132,8 +135,8 @@ TEST_P(LeafMomentsQuadrature, ClosedFormsMatchTheIntegralsForEveryTerm)
         const double tol = 1e-13 * std::max(scale, 1e-300) + 1e-300;
         EXPECT_NEAR(std::abs(m1(k, 1) - q1), 0.0, tol) << "moment1 k = " << k;
         EXPECT_NEAR(std::abs(m2(k, 1) - q2), 0.0, tol) << "moment2 k = " << k;
-        EXPECT_NEAR(std::abs(s1(k, 1) * std::pow(ell, k) - q1), 0.0, tol) << "moment1 in units of ell, k = " << k;
-        EXPECT_NEAR(std::abs(s2(k, 1) * std::pow(ell, k) - q2), 0.0, tol) << "moment2 in units of ell, k = " << k;
+        EXPECT_NEAR(std::abs(s1(k, 1) * std::pow(ell, k) - q1), 0.0, tol) << "moment1 in the frame, k = " << k;
+        EXPECT_NEAR(std::abs(s2(k, 1) * std::pow(ell, k) - q2), 0.0, tol) << "moment2 in the frame, k = " << k;
         EXPECT_TRUE(std::isfinite(m1(k, 1).real()) && std::isfinite(m2(k, 1).imag()));
     }
 }
@@ -194,7 +197,7 @@ struct TreeModel {
     {
         UPWARD(mu, nu, x, m.N, m.xy_node, m.nconn, m.dnorm, m.bc, m1, m2, xmax, xmin, ymax, ymin, elem_perm,
                cell_pos, level_start, cell_first, cell_count, cell_parent, p, ncellmx, num_levels, max_leaf_elems,
-               1.0);
+               PassFrame{});
     }
 };
 
@@ -228,7 +231,7 @@ TEST(Upward, EveryCellHoldsTheMomentsOfAllItsElementsAboutItsCentre)
             const int f = t.cell_first(c), q = t.cell_count(c);
             LEAF_MOMENTS(mu, nu, d1.view().column(1), d2.view().column(1), t.m.xy_node, t.m.nconn,
                          View1<const int>(t.elem_perm.data() + f - 1, q), q, p, place.xc, place.yc,
-                         View1<const double>(t.x.data() + 2 * f - 2, 2LL * q), t.m.bc, t.m.dnorm, 1.0);
+                         View1<const double>(t.x.data() + 2 * f - 2, 2LL * q), t.m.bc, t.m.dnorm, PassFrame{});
             // Term k measured against its natural size radius^k / k!.
             double top = 0.0;
             for (int k = 0; k <= p; ++k)
