@@ -107,7 +107,7 @@ void run(const Plate& m, int leaf)
     const int ncell = level_start(num_levels + 1) - 1;
     InteractionLists lists;
     BUILD_INTERACTION_LISTS(m.xy_node, m.nconn, elem_perm, xmax, xmin, ymax, ymin, cell_pos, level_start, cell_first,
-                            cell_count, cell_parent, num_levels, leaf, lists);
+                            cell_count, cell_parent, num_levels, kTerms, kTerms, leaf, lists);
     ExpansionArray m1 = make_expansion_array("moment1", kTerms, ncell);
     ExpansionArray m2 = make_expansion_array("moment2", kTerms, ncell);
     ExpansionArray l1 = make_expansion_array("local1", kTerms, ncell);

@@ -245,7 +245,7 @@ double product_time(const ModelArrays& a, int N)
                    leaf_list);
     InteractionLists lists;
     BUILD_INTERACTION_LISTS(a.xy_node, a.nconn, elem_perm, xmax, xmin, ymax, ymin, cell_pos, level_start, cell_first,
-                            cell_count, cell_parent, num_levels, kLeafElems, lists);
+                            cell_count, cell_parent, num_levels, kTerms, kTerms, kLeafElems, lists);
     std::vector<double> x(2 * N), y(2 * N);
     std::mt19937 gen(7);
     std::uniform_real_distribution<double> u(-1.0, 1.0);

@@ -75,8 +75,8 @@ inline double pass_length_unit(double xmax, double xmin, double ref_length)
 
 // Whether every element of elem_perm(first .. first + count - 1) is no
 // longer than length_per_side times the smaller side of cells of the given
-// size: the test of the size rule, and with kConvertLengthPerSide that of
-// the conversions (BUILD_INTERACTION_LISTS).
+// size: the test of the size rule, and with convert_length_per_side that
+// of the conversions (conversion_rule).
 bool elements_fit_cells(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm, int first,
                         int count, LevelSize size, double length_per_side = kSplitLengthPerSide);
 

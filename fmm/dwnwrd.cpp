@@ -265,9 +265,8 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
     if (num_levels < 2) return;
 
     Array1<Complex> g("m2l_coefficients", num_terms + num_local_terms + 2LL, 0);
-    Array1<int> convertible("convertible", ncell);
-    convertible_cells(xy_node, nconn, elem_perm, xmax, xmin, ymax, ymin, level_start, cell_first, cell_count,
-                      num_levels, convertible);
+    const ConversionRule rule = conversion_rule(xy_node, nconn, elem_perm, xmax, xmin, ymax, ymin, level_start,
+                                                cell_first, cell_count, num_levels, num_terms, num_local_terms);
     int rank = 0;          // self pairs met so far
     int block_pos = 1;     // block position and state of the last self pair
     int block_state = 1;
@@ -281,7 +280,7 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
                     const CellPlace b = cell_place(cell_pos(B), level, size, s.xmin, s.ymin);
                     if (std::abs(a.col / 2 - b.col / 2) > 1 || std::abs(a.row / 2 - b.row / 2) > 1) continue;
                     if (std::abs(a.col - b.col) > 1 || std::abs(a.row - b.row) > 1) {
-                        if (convertible(A) != 0 && convertible(B) != 0)
+                        if (rule.converted(A, B))
                             convert(B);
                         else
                             near_pair(s, A, B, View1<double>(), 0);

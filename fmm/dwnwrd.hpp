@@ -17,9 +17,9 @@ inline constexpr int kDwnwrdForkCells = 8;
 // the expansions measure positions in it (pass_frame: origin at the centre
 // of the root box, unit its side). Near and far field both take the logarithm of the
 // displacement kernel of r / ref_length. The partners of each
-// cell come from `lists` (BUILD_INTERACTION_LISTS of the same tree); a cell
-// whose elements are too long for its side to be converted
-// (convertible_cells) reaches its far partners by the near field instead. The
+// cell come from `lists` (BUILD_INTERACTION_LISTS of the same tree); a well
+// separated pair with a cell whose elements are too long for its side at
+// the order (conversion_rule) takes the near field instead. The
 // targets of one level run in parallel, each with its pairs in the order of
 // the scan, so y, local1/local2 and precond_work are bit-identical to
 // DWNWRD_SCAN. A self pair out of leaf_list order writes the diagnostic line

@@ -83,7 +83,8 @@ void FMM_SOLVE(int N, int NF, double mu, double nu, int max_leaf_elems, int max_
                    leaf_list);
     InteractionLists lists;
     BUILD_INTERACTION_LISTS(xy_node, nconn, elem_perm, xmax, xmin, ymax, ymin, cell_pos, level_start, cell_first,
-                            cell_count, cell_parent, num_levels, max_leaf_elems, lists);
+                            cell_count, cell_parent, num_levels, num_terms, num_local_terms, max_leaf_elems,
+                            lists);
 
     FORM_RHS_FMM(mu, nu, N, xy_col, xy_node, nconn, dnorm, bc, x_sol, sol_tree, moment1, moment2, local1, local2,
                  xmax, xmin, ymax, ymin, elem_perm, cell_pos, level_start, cell_first, cell_count, cell_parent,

@@ -1,6 +1,9 @@
 #include "fmm/interaction_lists.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "fmm/build_quadtree.hpp"
 
@@ -19,24 +22,35 @@ bool adjacent(Place a, Place b) { return std::abs(a.col - b.col) <= 1 && std::ab
 
 }  // namespace
 
-void convertible_cells(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm, double xmax,
-                       double xmin, double ymax, double ymin, View1<const int> level_start,
-                       View1<const int> cell_first, View1<const int> cell_count, int num_levels,
-                       View1<int> convertible)
+double convert_length_per_side(int num_terms, int num_local_terms)
 {
+    const int order = std::max(1, std::min(num_terms, num_local_terms));
+    const double kappa = std::numbers::sqrt2 * (std::pow(kConvertErrorGrowth, 1.0 / order) - 1.0);
+    return std::clamp(kappa, kConvertLengthPerSideLeast, 2.0 * kConvertRatioLimit - std::numbers::sqrt2);
+}
+
+ConversionRule conversion_rule(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm,
+                               double xmax, double xmin, double ymax, double ymin, View1<const int> level_start,
+                               View1<const int> cell_first, View1<const int> cell_count, int num_levels,
+                               int num_terms, int num_local_terms)
+{
+    ConversionRule rule;
+    rule.convertible = Array1<int>("convertible", level_start(num_levels + 1) - 1LL);
+    const double length_per_side = convert_length_per_side(num_terms, num_local_terms);
     for (int l = 0; l <= num_levels; ++l) {
         const LevelSize size = level_size(xmax, xmin, ymax, ymin, l);
         for (int c = level_start(l); c < level_start(l + 1); ++c)
-            convertible(c) = elements_fit_cells(xy_node, nconn, elem_perm, cell_first(c), cell_count(c), size,
-                                                kConvertLengthPerSide);
+            rule.convertible(c) = elements_fit_cells(xy_node, nconn, elem_perm, cell_first(c), cell_count(c), size,
+                                                     length_per_side);
     }
+    return rule;
 }
 
 void BUILD_INTERACTION_LISTS(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm,
                              double xmax, double xmin, double ymax, double ymin, View1<const int> cell_pos,
                              View1<const int> level_start, View1<const int> cell_first,
                              View1<const int> cell_count, View1<const int> cell_parent, int num_levels,
-                             int /*max_leaf_elems*/, InteractionLists& lists)
+                             int num_terms, int num_local_terms, int /*max_leaf_elems*/, InteractionLists& lists)
 {
     const int ncell = level_start(num_levels + 1) - 1;
     lists = InteractionLists();
@@ -51,9 +65,8 @@ void BUILD_INTERACTION_LISTS(View2<const double> xy_node, View2<const int> nconn
     Array1<int> level("cell_level", ncell);
     for (int l = 0; l <= num_levels; ++l)
         for (int c = level_start(l); c < level_start(l + 1); ++c) level(c) = l;
-    Array1<int> convertible("convertible", ncell);
-    convertible_cells(xy_node, nconn, elem_perm, xmax, xmin, ymax, ymin, level_start, cell_first, cell_count,
-                      num_levels, convertible);
+    const ConversionRule rule = conversion_rule(xy_node, nconn, elem_perm, xmax, xmin, ymax, ymin, level_start,
+                                                cell_first, cell_count, num_levels, num_terms, num_local_terms);
     Array1<int> child_first("child_first", ncell);
     Array1<int> child_end("child_end", ncell);
     for (int c = 2; c <= ncell; ++c) {
@@ -85,9 +98,10 @@ void BUILD_INTERACTION_LISTS(View2<const double> xy_node, View2<const int> nconn
         }
     };
     // Adjacent cells take the near field when one of them is a leaf (a cell
-    // without children); well separated ones when one is not convertible.
+    // without children); well separated ones when the rule does not admit
+    // their conversion.
     const auto near_pair = [&](int A, int B) { return child_first(A) == 0 || child_first(B) == 0; };
-    const auto converted = [&](int A, int B) { return convertible(A) != 0 && convertible(B) != 0; };
+    const auto converted = [&](int A, int B) { return rule.converted(A, B); };
 
     // Pass 1: colleagues, and the number of far and near partners.
     long long nfar = 0, nnear = 0;

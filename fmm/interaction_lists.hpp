@@ -1,8 +1,9 @@
 // Interaction lists of one quad-tree: for every target cell of level 2 or
 // deeper, its well separated partners (moment-to-local conversions) and its
 // near partners (direct near field), each in increasing source cell number.
-// Well separated cells are converted only when both are small against their
-// side (convertible_cells); other well separated pairs are near partners.
+// Well separated cells are converted only when their elements are short
+// enough against their side for the order (conversion_rule); other well
+// separated pairs are near partners.
 // These are exactly the pairs, in exactly the order, that a scan of every
 // cell of the target's level meets; built once per tree, they make a
 // product cost linear in the number of cells.
@@ -25,37 +26,62 @@ struct InteractionLists {
     Array1<int> self_rank;  // (num_cells)
 };
 
-// Longest element, per side of a cell, that lets the cell's moments be
-// converted and its local expansion be formed from conversions. The
-// truncation error of a conversion falls with the order at a rate set by the
-// geometry of the two cells, but its weight grows as the cells shrink (the
-// traction kernel goes as 1 / r^2), so conversions between cells of a few
-// elements would make the error grow as the leaves get smaller. Cells of at
-// least 1 / 0.05 = 20 element lengths a side keep the error at a given
-// order that of a tree with leaves of 50 elements; finer cells reach their
-// well separated partners by the near field.
-inline constexpr double kConvertLengthPerSide = 0.05;
+// The conversions of an order p = min(num_terms, num_local_terms). The
+// truncation error of a conversion falls per term by about (r_A + r_B) / d,
+// r the reach of a cell's elements from its centre and d the distance of
+// the two centres. Cells of side s whose elements stay inside them reach at
+// most half their diagonal and meet at d >= 2 s, so the ratio is at most
+// 1 / sqrt(2): that sets the error of an order. An element of length L,
+// whose midpoint lies in the cell, reaches L / 2 past it, and the ratio
+// grows to (sqrt(2) + L / s) / 2; its error weighs more as the cells shrink
+// (the traction kernel goes as 1 / r^2), so with no limit the error at an
+// order would grow as the leaves get smaller. A cell is converted when its
+// elements are at most kappa(p) s long, where the series of its
+// conversions lose at most a factor kConvertErrorGrowth over p terms,
+//     (1 + kappa / sqrt(2))^p = kConvertErrorGrowth,
+//     kappa(p) = sqrt(2) (kConvertErrorGrowth^(1 / p) - 1),
+// 0.136 at p = 10, 0.082 at 16, 0.054 at 24. High orders keep cells of
+// kConvertLengthPerSideLeast (20 element lengths a side: within 2x of
+// leaves of 50 at p = 30), low orders stop where the nearest conversions
+// shrink by kConvertRatioLimit per term, kappa = 2 * 0.9 - sqrt(2).
+// Well separated pairs with a cell that is not converted take the near field.
+inline constexpr double kConvertErrorGrowth = 2.5;
+inline constexpr double kConvertLengthPerSideLeast = 0.05;
+inline constexpr double kConvertRatioLimit = 0.9;
 
-// convertible(c) = 1 when every element of cell c (elem_perm(cell_first(c)
-// .. + cell_count(c) - 1), end nodes from xy_node and nconn) is no longer
-// than kConvertLengthPerSide times the smaller side of c, else 0, for the
-// cells 1 .. level_start(num_levels + 1) - 1 of the tree over the root box
-// (given largest value first).
-void convertible_cells(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm, double xmax,
-                       double xmin, double ymax, double ymin, View1<const int> level_start,
-                       View1<const int> cell_first, View1<const int> cell_count, int num_levels,
-                       View1<int> convertible);
+// kappa(p), the longest element per side of a converted cell, for
+// expansions of num_terms moments and num_local_terms local terms.
+double convert_length_per_side(int num_terms, int num_local_terms);
+
+// The conversion rule of one tree at one order.
+struct ConversionRule {
+    // convertible(c) = 1 when every element of cell c is no longer than
+    // kappa(p) times the smaller side of c, else 0.
+    Array1<int> convertible;  // (cells)
+    // Whether well separated cells A and B are converted.
+    bool converted(int A, int B) const { return convertible(A) != 0 && convertible(B) != 0; }
+};
+
+// The rule for the cells 1 .. level_start(num_levels + 1) - 1 of the tree
+// over the root box (given largest value first): the elements of cell c
+// are elem_perm(cell_first(c) .. + cell_count(c) - 1), end nodes from
+// xy_node and nconn. BUILD_INTERACTION_LISTS and DWNWRD_SCAN both use it.
+ConversionRule conversion_rule(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm,
+                               double xmax, double xmin, double ymax, double ymin, View1<const int> level_start,
+                               View1<const int> cell_first, View1<const int> cell_count, int num_levels,
+                               int num_terms, int num_local_terms);
 
 // Builds the lists of the tree (cells 1 .. level_start(num_levels + 1) - 1)
 // with the pair rule of the downward pass: partners are cells of the same
 // level whose parents are adjacent; well separated ones are converted when
-// both are convertible and take the near field otherwise, and adjacent ones
+// the conversion rule of the order admits them and take the near field
+// otherwise, and adjacent ones
 // (the cell itself included) take the near field when either is a leaf,
 // that is has no children (max_leaf_elems is not needed for that).
 void BUILD_INTERACTION_LISTS(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm,
                              double xmax, double xmin, double ymax, double ymin, View1<const int> cell_pos,
                              View1<const int> level_start, View1<const int> cell_first,
                              View1<const int> cell_count, View1<const int> cell_parent, int num_levels,
-                             int max_leaf_elems, InteractionLists& lists);
+                             int num_terms, int num_local_terms, int max_leaf_elems, InteractionLists& lists);
 
 }  // namespace crackbem

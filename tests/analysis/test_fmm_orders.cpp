@@ -35,11 +35,12 @@ test::SolveModel two_scale_cracks(int level)
 
 // Whether the tree has a conversion at `level` between cells two cell
 // sides apart, the nearest the passes convert.
-bool converts_nearest_cells_at(const test::Geometry& g, const test::Tree& t, int level)
+bool converts_nearest_cells_at(const test::Geometry& g, const test::Tree& t, int level, const FmmSettings& s)
 {
     InteractionLists lists;
     BUILD_INTERACTION_LISTS(g.xy_node, g.nconn, t.elem_perm, g.xmax, g.xmin, g.ymax, g.ymin, t.cell_pos, t.level_start,
-                            t.cell_first, t.cell_count, t.cell_parent, t.num_levels, t.max_leaf_elems, lists);
+                            t.cell_first, t.cell_count, t.cell_parent, t.num_levels, s.num_terms, s.num_local_terms,
+                            t.max_leaf_elems, lists);
     const LevelSize size = level_size(g.xmax, g.xmin, g.ymax, g.ymin, level);
     for (int A = t.level_start(level); A < t.level_start(level + 1); ++A) {
         const CellPlace a = cell_place(t.cell_pos(A), level, size, g.xmin, g.ymin);
@@ -74,7 +75,7 @@ TEST_P(OrdersAtTheLimit, SolveStaysFiniteAndMatchesTheConventionalSolve)
     const test::Geometry g(m);
     const test::Tree t(g, s.max_leaf_elems, s.max_level);
     ASSERT_EQ(t.num_levels, level);
-    ASSERT_TRUE(converts_nearest_cells_at(g, t, level));
+    ASSERT_TRUE(converts_nearest_cells_at(g, t, level, s));
 
     const test::Material mat;
     const Result conv = solve(Solver::conventional, m.N, m.model_text, s, mat, m.tips, 0);

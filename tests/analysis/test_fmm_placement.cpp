@@ -139,7 +139,9 @@ class LeafSize : public ::testing::TestWithParam<LeafCase> {};
 TEST_P(LeafSize, KErrorAtAnOrderDoesNotGrowAsTheLeavesShrink)
 {
     // On the bend specimen at p = q = 10 the error against the conventional
-    // solve was 1e-3 with leaves of 50 and 1.0 with leaves of 1.
+    // solve was 1e-3 with leaves of 50 and 1.0 with leaves of 1. The example
+    // at p = q = 12 is the order whose conversions are the nearest to the
+    // limit: elements of 0.115 of the cell side there give 3.4x.
     const LeafCase c = GetParam();
     const test::SolveModel& m = leaf_model(c.model);
     const Result& conv = conventional_of(c.model);
@@ -155,7 +157,8 @@ TEST_P(LeafSize, KErrorAtAnOrderDoesNotGrowAsTheLeavesShrink)
 
 INSTANTIATE_TEST_SUITE_P(Models, LeafSize,
                          ::testing::Values(LeafCase{0, 10, {1, 10}}, LeafCase{0, 30, {1}},
-                                           LeafCase{1, 10, {1, 2, 4, 10}}, LeafCase{1, 30, {1, 2, 4, 10}}),
+                                           LeafCase{1, 10, {1, 2, 4, 10}}, LeafCase{1, 12, {1, 10}},
+                                           LeafCase{1, 30, {1, 2, 4, 10}}),
                          [](const ::testing::TestParamInfo<LeafCase>& info) {
                              return std::string(info.param.model == 0 ? "bend_specimen" : "edge_crack_fmm") + "_p" +
                                     std::to_string(info.param.terms);

@@ -45,8 +45,11 @@ std::complex<double> centre(const Geometry& g, const Tree& t, int c, int level)
 // tree: r_A the farthest collocation point of A from zA, R_B the farthest
 // element end point of B from zB (the farthest point of a segment is an end
 // point). The series of a conversion converges where the ratio is below 1.
-// With `point_elements` the conversions are chosen as if every element were
+// The lists are those of the lowest order, which admits the most
+// conversions. With `point_elements` the conversions are chosen as if every element were
 // of zero length, as the tree of Tree(..., true) is built.
+constexpr int kLowestOrder = 1;
+
 double largest_conversion_ratio(const Geometry& g, const Tree& t, bool point_elements = false)
 {
     Array2<int> point_conn("point_conn", 2, g.N);
@@ -54,7 +57,7 @@ double largest_conversion_ratio(const Geometry& g, const Tree& t, bool point_ele
     InteractionLists lists;
     BUILD_INTERACTION_LISTS(g.xy_node, point_elements ? point_conn.view() : g.nconn.view(), t.elem_perm, g.xmax, g.xmin,
                             g.ymax, g.ymin, t.cell_pos, t.level_start, t.cell_first, t.cell_count, t.cell_parent,
-                            t.num_levels, t.max_leaf_elems, lists);
+                            t.num_levels, kLowestOrder, kLowestOrder, t.max_leaf_elems, lists);
     const int ncell = t.cells();
     std::vector<int> level(ncell + 1);
     std::vector<double> target_reach(ncell + 1), source_reach(ncell + 1);

@@ -104,7 +104,7 @@ struct Fmm {
                        level_start, cell_first, cell_count, cell_parent, num_levels, mle, ml, ncellmx, nleafmx,
                        1 << 30, leaf_list);
         BUILD_INTERACTION_LISTS(m.xy_node, m.nconn, elem_perm, m.xmax, m.xmin, m.ymax, m.ymin, cell_pos, level_start,
-                                cell_first, cell_count, cell_parent, num_levels, mle, lists);
+                                cell_first, cell_count, cell_parent, num_levels, p, q, mle, lists);
         m1 = make_expansion_array("m1", p, ncellmx);
         m2 = make_expansion_array("m2", p, ncellmx);
         l1 = make_expansion_array("l1", q, ncellmx);

@@ -181,7 +181,7 @@ struct Tree {
                        level_start, cell_first, cell_count, cell_parent, num_levels, max_leaf_elems, max_level,
                        ncellmx, nleafmx, nwksz, leaf_list);
         BUILD_INTERACTION_LISTS(a.xy_node, a.nconn, elem_perm, a.xmax, a.xmin, a.ymax, a.ymin, cell_pos, level_start,
-                                cell_first, cell_count, cell_parent, num_levels, max_leaf_elems, lists);
+                                cell_first, cell_count, cell_parent, num_levels, p, q, max_leaf_elems, lists);
     }
 
     void product(const Arrays& a, const std::vector<double>& x, std::vector<double>& y)
