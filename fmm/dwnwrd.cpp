@@ -154,21 +154,34 @@ View1<double> self_block_of(const Pass& s, int rank, int A)
     return View1<double>(s.precond_work.ptr(s.leaf_list(3 * rank)), nb * nb);
 }
 
-// Evaluation of A's local expansion at its collocation points, zA and the
-// points in the frame of the pass; the terms of the second set take the
-// point's offset from zA, the origin of A's expansion. The traction part, a
-// derivative, carries one factor 1 / frame.unit.
-void evaluate_leaf(const Pass& s, int A, Complex zA)
+// Adds to the entries of tree position t (element e) the value of an
+// expansion about a point at offset r from it, from the sums that
+// evaluate_leaf forms (the traction part, a derivative, carries one factor
+// 1 / frame.unit).
+void add_point_value(const Pass& s, int t, int e, Complex r, Complex S1, Complex S2, Complex S3, Complex S4,
+                     Complex S5, Complex S6)
 {
     const double kappa = 3.0 - 4.0 * s.nu;
     const double c_u = 2.0 * std::numbers::pi * (1.0 + kappa);
     const double c_t = s.mu / (std::numbers::pi * (1.0 + kappa));
+    const Complex n(s.dnorm(1, e), s.dnorm(2, e));
+    const Complex Wu = (kappa * S1 + S2 - r * std::conj(S3)) / c_u;
+    const Complex Wt = c_t * (2.0 * S4.real() * n + std::conj(n) * (S5 - r * std::conj(S6)));
+    const Complex w = s.alpha * Wu - (s.beta_ele(e) / s.frame.unit) * Wt;
+    s.y(2 * t - 1) += w.real();
+    s.y(2 * t) += w.imag();
+}
+
+// Evaluation of A's local expansion at its collocation points, zA and the
+// points in the frame of the pass; the terms of the second set take the
+// point's offset from zA, the origin of A's expansion.
+void evaluate_leaf(const Pass& s, int A, Complex zA)
+{
     const int q = s.q;
     const int first = s.cell_first(A);
     for (int t = first; t < first + s.cell_count(A); ++t) {
         const int e = s.elem_perm(t);
         const Complex z = s.frame.point(s.xy_col(1, e), s.xy_col(2, e));
-        const Complex n(s.dnorm(1, e), s.dnorm(2, e));
         const Complex r = z - zA;
         Complex S1, S2, S3, S4, S5, S6;
         Complex P(1.0, 0.0);       // P_l
@@ -186,11 +199,53 @@ void evaluate_leaf(const Pass& s, int A, Complex zA)
             P_prev = P;
             P = P * r / static_cast<double>(l + 1);
         }
-        const Complex Wu = (kappa * S1 + S2 - r * std::conj(S3)) / c_u;
-        const Complex Wt = c_t * (2.0 * S4.real() * n + std::conj(n) * (S5 - r * std::conj(S6)));
-        const Complex w = s.alpha * Wu - (s.beta_ele(e) / s.frame.unit) * Wt;
-        s.y(2 * t - 1) += w.real();
-        s.y(2 * t) += w.imag();
+        add_point_value(s, t, e, r, S1, S2, S3, S4, S5, S6);
+    }
+}
+
+// Moments of B evaluated at tree position t, z0 = z - zB in units of the
+// pass: the conversion of convert_moments with the target centre at the
+// point itself, of which the evaluation at offset 0 needs L1(0), L2(0),
+// L1(1) and L2(1) (the settings hold at least one local term).
+void moments_to_point(const Pass& s, int t, int e, int B, Complex z0)
+{
+    const Complex w = Complex(1.0, 0.0) / z0;
+    const Complex log_z0 = std::log(z0) + s.log_unit;
+    const Complex* M1 = s.moment1.column(B).ptr(0);
+    const Complex* M2 = s.moment2.column(B).ptr(0);
+    Complex g = w;  // g(m + 1) = m! / z0^(m+1)
+    Complex L10 = -log_z0 * M1[0], L20 = -std::conj(log_z0) * M2[0];
+    Complex L11 = -g * M1[0], L21 = -std::conj(g) * M2[0];
+    for (int m = 1; m <= s.p; ++m) {
+        const Complex M2m = M2[m] + z0 * std::conj(M1[m - 1]);
+        L10 += g * M1[m];
+        L20 += std::conj(g) * M2m;
+        g = g * static_cast<double>(m) * w;
+        L11 -= g * M1[m];
+        L21 -= std::conj(g) * M2m;
+    }
+    add_point_value(s, t, e, Complex(), L10, L20, Complex(), L11, L21, Complex());
+}
+
+// A well separated pair that is not converted, zB the centre of B in the
+// frame of the pass: each point of A takes B's moments where their series
+// converges fast enough (ConversionRule::point_series), B's elements
+// otherwise.
+void separated_pair(const Pass& s, int A, int B, Complex zB, const ConversionRule& rule)
+{
+    const int fb = s.cell_first(B), nb = s.cell_count(B);
+    if (nb == 0) return;
+    for (int t = s.cell_first(A); t < s.cell_first(A) + s.cell_count(A); ++t) {
+        const int e = s.elem_perm(t);
+        const Complex z0 = s.frame.point(s.xy_col(1, e), s.xy_col(2, e)) - zB;
+        if (rule.point_series(B, std::abs(z0) * s.frame.unit)) {
+            moments_to_point(s, t, e, B, z0);
+        } else {
+            NEAR_FIELD(s.mu, s.nu, View1<const int>(s.elem_perm.ptr(t), 1), View1<const int>(s.elem_perm.ptr(fb), nb),
+                       s.nconn, s.xy_col, s.xy_node, 1, nb, s.dnorm, View1<double>(s.y.ptr(2 * t - 1), 2),
+                       View1<const double>(s.x.ptr(2 * fb - 1), 2LL * nb), A, B, View1<double>(), 0, s.bc, s.alpha,
+                       s.beta_ele, s.ref_length);
+        }
     }
 }
 
@@ -223,10 +278,13 @@ bool is_leaf(const Pass& s, int c, int level)
 
 // The work of target A at its level: the shift from the parent, then
 // `partners`, which walks A's sources in increasing cell number, converting
-// the ones it chooses through the callback it is given and taking the near
-// field of the others, then the evaluation at A's points when A is a leaf.
+// the ones it chooses through the first callback it is given, evaluating the
+// well separated ones it does not convert through the second, and taking
+// the near field of the others, then the evaluation at A's points when A is
+// a leaf. The callbacks take B and whether it is well separated from A.
 template <class Partners>
-void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex> g, Partners partners)
+void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex> g, const ConversionRule& rule,
+                 Partners partners)
 {
     const CellPlace a = cell_place(s.cell_pos(A), level, size, s.xmin, s.ymin);
     if (level > 2) {
@@ -234,11 +292,21 @@ void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex>
                         (a.yc - s.ymin) - (2 * (a.row / 2) + 1) * size.h);
         shift_from_parent(s, A, s.cell_parent(A), d);
     }
-    partners([&](int B) {
-        const CellPlace b = cell_place(s.cell_pos(B), level, size, s.xmin, s.ymin);
-        const Complex z0((a.xc - s.xmin) - (b.col + 0.5) * size.w, (a.yc - s.ymin) - (b.row + 0.5) * size.h);
-        convert_moments(s, A, B, z0, g);
-    });
+    const auto place_of = [&](int B) { return cell_place(s.cell_pos(B), level, size, s.xmin, s.ymin); };
+    partners(
+        [&](int B) {
+            const CellPlace b = place_of(B);
+            const Complex z0((a.xc - s.xmin) - (b.col + 0.5) * size.w, (a.yc - s.ymin) - (b.row + 0.5) * size.h);
+            convert_moments(s, A, B, z0, g);
+        },
+        [&](int B) {
+            const CellPlace b = place_of(B);
+            separated_pair(s, A, B, Complex(b.xc, b.yc), rule);
+        },
+        [&](int B) {
+            const CellPlace b = place_of(B);
+            return std::abs(a.col - b.col) > 1 || std::abs(a.row - b.row) > 1;
+        });
     if (is_leaf(s, A, level) && s.cell_count(A) > 0) evaluate_leaf(s, A, Complex(a.xc, a.yc));
 }
 
@@ -265,8 +333,9 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
     if (num_levels < 2) return;
 
     Array1<Complex> g("m2l_coefficients", num_terms + num_local_terms + 2LL, 0);
-    const ConversionRule rule = conversion_rule(xy_node, nconn, elem_perm, xmax, xmin, ymax, ymin, level_start,
-                                                cell_first, cell_count, num_levels, num_terms, num_local_terms);
+    const ConversionRule rule = conversion_rule(xy_node, nconn, elem_perm, xmax, xmin, ymax, ymin, cell_pos,
+                                                level_start, cell_first, cell_count, num_levels, num_terms,
+                                                num_local_terms);
     int rank = 0;          // self pairs met so far
     int block_pos = 1;     // block position and state of the last self pair
     int block_state = 1;
@@ -275,7 +344,7 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
         const int begin = level_start(level), end = level_start(level + 1);
         for (int A = begin; A < end; ++A) {
             const CellPlace a = cell_place(cell_pos(A), level, size, s.xmin, s.ymin);
-            target_cell(s, level, size, A, g, [&](auto convert) {
+            target_cell(s, level, size, A, g, rule, [&](auto convert, auto separated, auto) {
                 for (int B = begin; B < end; ++B) {
                     const CellPlace b = cell_place(cell_pos(B), level, size, s.xmin, s.ymin);
                     if (std::abs(a.col / 2 - b.col / 2) > 1 || std::abs(a.row / 2 - b.row / 2) > 1) continue;
@@ -283,7 +352,7 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
                         if (rule.converted(A, B))
                             convert(B);
                         else
-                            near_pair(s, A, B, View1<double>(), 0);
+                            separated(B);
                     } else if (is_leaf(s, A, level) || is_leaf(s, B, level)) {
                         if (B == A) {
                             ++rank;
@@ -344,13 +413,15 @@ void DWNWRD(double mu, double nu, View1<const double> x, View1<double> y, int N,
             Array1<Complex> g("m2l_coefficients", num_terms + num_local_terms + 2LL, 0);
 #pragma omp for schedule(dynamic, 4)
             for (int A = begin; A < end; ++A) {
-                target_cell(s, level, size, A, g, [&](auto convert) {
+                target_cell(s, level, size, A, g, lists.rule, [&](auto convert, auto separated, auto apart) {
                     for (int i = lists.far_start(A); i < lists.far_start(A + 1); ++i) convert(lists.far_src(i));
                     for (int i = lists.near_start(A); i < lists.near_start(A + 1); ++i) {
                         const int B = lists.near_src(i);
                         if (B == A) {
                             const int rank = lists.self_rank(A);
                             near_pair(s, A, B, self_block_of(s, rank, A), leaf_list(3 * rank + 1));
+                        } else if (apart(B)) {
+                            separated(B);
                         } else {
                             near_pair(s, A, B, View1<double>(), 0);
                         }

@@ -19,7 +19,9 @@ inline constexpr int kDwnwrdForkCells = 8;
 // displacement kernel of r / ref_length. The partners of each
 // cell come from `lists` (BUILD_INTERACTION_LISTS of the same tree); a well
 // separated pair with a cell whose elements are too long for its side at
-// the order (conversion_rule) takes the near field instead. The
+// the order (conversion_rule) is not converted: each target point takes
+// the source cell's moments where their series converges fast enough
+// (point_series_ratio), the near field of its elements otherwise. The
 // targets of one level run in parallel, each with its pairs in the order of
 // the scan, so y, local1/local2 and precond_work are bit-identical to
 // DWNWRD_SCAN. A self pair out of leaf_list order writes the diagnostic line

@@ -29,19 +29,39 @@ double convert_length_per_side(int num_terms, int num_local_terms)
     return std::clamp(kappa, kConvertLengthPerSideLeast, 2.0 * kConvertRatioLimit - std::numbers::sqrt2);
 }
 
+double point_series_ratio(int num_terms, int num_local_terms)
+{
+    const int order = std::max(1, std::min(num_terms, num_local_terms));
+    return kPointSeriesRate * std::pow(kPointSeriesMargin, -1.0 / order);
+}
+
 ConversionRule conversion_rule(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm,
-                               double xmax, double xmin, double ymax, double ymin, View1<const int> level_start,
-                               View1<const int> cell_first, View1<const int> cell_count, int num_levels,
-                               int num_terms, int num_local_terms)
+                               double xmax, double xmin, double ymax, double ymin, View1<const int> cell_pos,
+                               View1<const int> level_start, View1<const int> cell_first,
+                               View1<const int> cell_count, int num_levels, int num_terms, int num_local_terms)
 {
     ConversionRule rule;
-    rule.convertible = Array1<int>("convertible", level_start(num_levels + 1) - 1LL);
+    const long long ncell = level_start(num_levels + 1) - 1LL;
+    rule.convertible = Array1<int>("convertible", ncell);
+    rule.reach = Array1<double>("cell_reach", ncell);
+    rule.point_ratio = point_series_ratio(num_terms, num_local_terms);
     const double length_per_side = convert_length_per_side(num_terms, num_local_terms);
     for (int l = 0; l <= num_levels; ++l) {
         const LevelSize size = level_size(xmax, xmin, ymax, ymin, l);
-        for (int c = level_start(l); c < level_start(l + 1); ++c)
+        for (int c = level_start(l); c < level_start(l + 1); ++c) {
             rule.convertible(c) = elements_fit_cells(xy_node, nconn, elem_perm, cell_first(c), cell_count(c), size,
                                                      length_per_side);
+            const CellPlace place = cell_place(cell_pos(c), l, size, xmin, ymin);
+            double reach = 0.0;
+            for (int t = cell_first(c); t < cell_first(c) + cell_count(c); ++t) {
+                for (int k = 1; k <= 2; ++k) {
+                    const int node = nconn(k, elem_perm(t));
+                    const double d = std::hypot(xy_node(1, node) - place.xc, xy_node(2, node) - place.yc);
+                    if (!(d <= reach)) reach = d;  // a NaN end reaches everything
+                }
+            }
+            rule.reach(c) = reach;
+        }
     }
     return rule;
 }
@@ -65,8 +85,9 @@ void BUILD_INTERACTION_LISTS(View2<const double> xy_node, View2<const int> nconn
     Array1<int> level("cell_level", ncell);
     for (int l = 0; l <= num_levels; ++l)
         for (int c = level_start(l); c < level_start(l + 1); ++c) level(c) = l;
-    const ConversionRule rule = conversion_rule(xy_node, nconn, elem_perm, xmax, xmin, ymax, ymin, level_start,
-                                                cell_first, cell_count, num_levels, num_terms, num_local_terms);
+    lists.rule = conversion_rule(xy_node, nconn, elem_perm, xmax, xmin, ymax, ymin, cell_pos, level_start,
+                                 cell_first, cell_count, num_levels, num_terms, num_local_terms);
+    const ConversionRule& rule = lists.rule;
     Array1<int> child_first("child_first", ncell);
     Array1<int> child_end("child_end", ncell);
     for (int c = 2; c <= ncell; ++c) {

@@ -3,7 +3,8 @@
 // near partners (direct near field), each in increasing source cell number.
 // Well separated cells are converted only when their elements are short
 // enough against their side for the order (conversion_rule); other well
-// separated pairs are near partners.
+// separated pairs are near partners, evaluated from the source's moments
+// at the target points where that converges fast enough.
 // These are exactly the pairs, in exactly the order, that a scan of every
 // cell of the target's level meets; built once per tree, they make a
 // product cost linear in the number of cells.
@@ -12,19 +13,6 @@
 #include "common/array.hpp"
 
 namespace crackbem {
-
-struct InteractionLists {
-    int num_cells = 0;
-    // Well separated partners of target A: far_src(far_start(A) .. far_start(A + 1) - 1).
-    Array1<int> far_start;  // (num_cells + 1)
-    Array1<int> far_src;
-    // Near partners of target A (A itself for a leaf): near_src(near_start(A) .. near_start(A + 1) - 1).
-    Array1<int> near_start;  // (num_cells + 1)
-    Array1<int> near_src;
-    // Number s of A's self pair in the order the pass meets them (cell
-    // number order), 0 when A has none; leaf s of leaf_list must be A.
-    Array1<int> self_rank;  // (num_cells)
-};
 
 // The conversions of an order p = min(num_terms, num_local_terms). The
 // truncation error of a conversion falls per term by about (r_A + r_B) / d,
@@ -44,7 +32,8 @@ struct InteractionLists {
 // kConvertLengthPerSideLeast (20 element lengths a side: within 2x of
 // leaves of 50 at p = 30), low orders stop where the nearest conversions
 // shrink by kConvertRatioLimit per term, kappa = 2 * 0.9 - sqrt(2).
-// Well separated pairs with a cell that is not converted take the near field.
+// Well separated pairs with a cell that is not converted are near partners
+// (point_series_ratio).
 inline constexpr double kConvertErrorGrowth = 2.5;
 inline constexpr double kConvertLengthPerSideLeast = 0.05;
 inline constexpr double kConvertRatioLimit = 0.9;
@@ -53,6 +42,23 @@ inline constexpr double kConvertRatioLimit = 0.9;
 // expansions of num_terms moments and num_local_terms local terms.
 double convert_length_per_side(int num_terms, int num_local_terms);
 
+// A well separated pair that is not converted evaluates the moments of its
+// source cell B directly at each target point z (a conversion with the
+// target centre at z) where that series converges fast enough,
+//     r_B / |z - z_B| <= rho(p) = kPointSeriesRate kPointSeriesMargin^(-1 / p),
+// r_B the reach of B's elements from its centre z_B, p as for kappa; the
+// other points take the near field of B's elements. The conversions of an
+// order lose in effect about kPointSeriesRate per term (most points lie well
+// inside their cells); a point series at rho(p) ends kPointSeriesMargin
+// below that after p terms: rho = 0.25 at p = 10, 0.375 at 24, 0.40 at 30.
+// The conversions' worst ratio, (sqrt(2) + kappa) / 2, as the limit made
+// the error of an order grow 10-100x as the leaves shrank.
+inline constexpr double kPointSeriesRate = 0.5;
+inline constexpr double kPointSeriesMargin = 1000.0;
+
+// rho(p), the largest reach per distance of a point series.
+double point_series_ratio(int num_terms, int num_local_terms);
+
 // The conversion rule of one tree at one order.
 struct ConversionRule {
     // convertible(c) = 1 when every element of cell c is no longer than
@@ -60,14 +66,38 @@ struct ConversionRule {
     Array1<int> convertible;  // (cells)
     // Whether well separated cells A and B are converted.
     bool converted(int A, int B) const { return convertible(A) != 0 && convertible(B) != 0; }
+    // reach(c), the largest distance of an element end of cell c from the
+    // cell's centre, in the units of the model.
+    Array1<double> reach;  // (cells)
+    double point_ratio = 0.0;  // point_series_ratio of the order
+    // Whether the moments of cell B are evaluated at a point at `distance`
+    // (units of the model) from its centre, rather than its elements.
+    bool point_series(int B, double distance) const { return reach(B) <= point_ratio * distance; }
+};
+
+struct InteractionLists {
+    int num_cells = 0;
+    // Well separated partners of target A: far_src(far_start(A) .. far_start(A + 1) - 1).
+    Array1<int> far_start;  // (num_cells + 1)
+    Array1<int> far_src;
+    // Near partners of target A (A itself for a leaf): near_src(near_start(A) .. near_start(A + 1) - 1).
+    Array1<int> near_start;  // (num_cells + 1)
+    Array1<int> near_src;
+    // Number s of A's self pair in the order the pass meets them (cell
+    // number order), 0 when A has none; leaf s of leaf_list must be A.
+    Array1<int> self_rank;  // (num_cells)
+    // The conversion rule of the tree at the order of the lists.
+    ConversionRule rule;
 };
 
 // The rule for the cells 1 .. level_start(num_levels + 1) - 1 of the tree
 // over the root box (given largest value first): the elements of cell c
 // are elem_perm(cell_first(c) .. + cell_count(c) - 1), end nodes from
-// xy_node and nconn. BUILD_INTERACTION_LISTS and DWNWRD_SCAN both use it.
+// xy_node and nconn, its place cell_pos(c). BUILD_INTERACTION_LISTS (for
+// DWNWRD) and DWNWRD_SCAN both use it.
 ConversionRule conversion_rule(View2<const double> xy_node, View2<const int> nconn, View1<const int> elem_perm,
-                               double xmax, double xmin, double ymax, double ymin, View1<const int> level_start,
+                               double xmax, double xmin, double ymax, double ymin, View1<const int> cell_pos,
+                               View1<const int> level_start,
                                View1<const int> cell_first, View1<const int> cell_count, int num_levels,
                                int num_terms, int num_local_terms);
 

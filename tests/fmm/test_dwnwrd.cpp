@@ -210,6 +210,67 @@ TEST(Dwnwrd, ProductConvergesToTheDenseMatrixAsTheOrdersGrow)
     EXPECT_LT(previous, 1e-8);
 }
 
+// Points of well separated pairs that are not converted, and how many of
+// them take the source cell's moments.
+struct SeparatedPoints {
+    long long points = 0, series = 0;
+};
+
+SeparatedPoints separated_points(const Fmm& f)
+{
+    SeparatedPoints n;
+    for (int l = 2; l <= f.num_levels; ++l) {
+        const LevelSize size = level_size(f.m.xmax, f.m.xmin, f.m.ymax, f.m.ymin, l);
+        for (int A = f.level_start(l); A < f.level_start(l + 1); ++A) {
+            const CellPlace a = cell_place(f.cell_pos(A), l, size, f.m.xmin, f.m.ymin);
+            for (int i = f.lists.near_start(A); i < f.lists.near_start(A + 1); ++i) {
+                const int B = f.lists.near_src(i);
+                const CellPlace b = cell_place(f.cell_pos(B), l, size, f.m.xmin, f.m.ymin);
+                if (std::abs(a.col - b.col) <= 1 && std::abs(a.row - b.row) <= 1) continue;
+                for (int t = f.cell_first(A); t < f.cell_first(A) + f.cell_count(A); ++t) {
+                    const Vec2 z = f.m.col(f.elem_perm(t));
+                    const double d = std::hypot(z.x - b.xc, z.y - b.yc);
+                    ++n.points;
+                    if (f.lists.rule.point_series(B, d)) ++n.series;
+                }
+            }
+        }
+    }
+    return n;
+}
+
+TEST(Dwnwrd, ProductErrorOfAnOrderHoldsAsTheLeavesShrink)
+{
+    // With small leaves many well separated pairs hold elements too long for
+    // a conversion; many of their points take the source's moments. Taken
+    // wherever their series converged as slowly as the slowest conversion,
+    // the error against the dense product at p = q = 24 grew from 8e-11
+    // with leaves of 50 to 2.5e-7 and 3e-7 with leaves of 6 and 1.
+    const Model m(300, 5, 12, 1);  // N = 420
+    const std::vector<double> x = random_vector(2 * m.N, 17);
+    for (const int order : {10, 24}) {
+        SCOPED_TRACE("p = q = " + std::to_string(order));
+        double at50 = 0.0;
+        for (const int leaf : {50, 6, 1}) {
+            Fmm f(m, order, order, leaf, 12);
+            const std::vector<double> dense = dense_product(f, x);  // in the order of this tree
+            if (leaf == 1) {
+                const SeparatedPoints n = separated_points(f);
+                EXPECT_GT(n.series, n.points / 4);
+            }
+            std::vector<double> y(2 * m.N);
+            f.product(view_of(x), view_of(y), Fmm::Pairs::lists);
+            double err = 0.0;
+            for (int i = 0; i < 2 * m.N; ++i) err = std::max(err, std::abs(y[i] - dense[i]));
+            err /= max_abs(dense);
+            if (leaf == 50)
+                at50 = err;
+            else
+                EXPECT_LT(err, 3.0 * at50) << "leaf size " << leaf;
+        }
+    }
+}
+
 TEST(Dwnwrd, InteractionListsGiveTheScanResultBitForBit)
 {
     const Model m(400, 6, 15, 2);  // N = 580
