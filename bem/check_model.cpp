@@ -7,13 +7,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/coordinate_tolerance.hpp"
+#include "common/model.hpp"
 #include "common/run_end.hpp"
+#include "common/text_record.hpp"
 
 namespace crackbem {
 
@@ -23,14 +24,6 @@ std::string element_name(int i, int istep)
 {
     if (istep == 0) return "input.dat, element record " + std::to_string(i);
     return "element " + std::to_string(i) + " of the model of step " + std::to_string(istep);
-}
-
-// The shortest text that reads back as v.
-std::string real_text(double v)
-{
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
 }
 
 // Three digits, for lengths and tolerances.
@@ -59,7 +52,7 @@ void refuse_short_elements(int N, View2<const double> xy_node, View2<const int> 
 {
     for (int i = 1; i <= N; ++i) {
         const Point a = node_of(xy_node, nconn, 1, i), b = node_of(xy_node, nconn, 2, i);
-        const double L = std::hypot(b.x - a.x, b.y - a.y);
+        const double L = element_length(xy_node, nconn, i);
         const double tol = coordinate_tolerance(size, std::fmax(magnitude_of(a), magnitude_of(b)));
         if (L <= tol) {
             fail_run("model refused: " + element_name(i, istep) + ": length " + short_text(L) +
@@ -204,9 +197,9 @@ void check_field_points(int NF, View2<const double> xy_field, int N, View2<const
     if (first.first == 0) return;
     const int p = first.first;
     std::string point = "(";
-    point += real_text(xy_field(1, p));
+    point += shortest_real(xy_field(1, p));
     point += ", ";
-    point += real_text(xy_field(2, p));
+    point += shortest_real(xy_field(2, p));
     point += ")";
     if (istep == 0) {
         fail_run("model refused: input.dat, field-point record " + std::to_string(p) + ": the point " + point +

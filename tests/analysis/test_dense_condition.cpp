@@ -9,9 +9,6 @@
 #include <string>
 
 #include "bem/cbem_solve.hpp"
-#include "bem/direct_2d_coefficients.hpp"
-#include "bem/prep_model.hpp"
-#include "bem/remote_stress.hpp"
 #include "bem/solver_run_state.hpp"
 #include "common/lapack.hpp"
 #include "common/run_end.hpp"
@@ -32,18 +29,9 @@ double rcond_from_inverse(const test::BundledExample& ex)
 {
     test::CapturedRun run;
     run.set_input_dat(ex.model_text);
-    const int N = ex.h.N, n = 2 * N;
-    ModelArrays m;
-    m.allocate(N);
-    RemoteStress sigma;
-    read_remote_stress(sigma);
-    Array2<double> xy_field("xy_field", 2, 0);
-    double xmin, xmax, ymin, ymax;
-    PREP_MODEL(N, m.xy_col, m.xy_node, m.nconn, m.bc, m.dnorm, 0, xy_field, xmin, xmax, ymin, ymax, 0);
-    SET_BETA_ELE_VALUE(N, m.xy_node, m.nconn, m.beta_ele, ex.mat.mu());
-    Array2<double> A("a_coeff", n, n);
-    DIRECT_2D_COEFFICIENTS(A, m.x_sol, m.xy_col, m.xy_node, m.bc, m.nconn, m.dnorm, N, ex.mat.mu(), ex.mat.nu(), 1.0,
-                           m.beta_ele, sigma, reference_length(xmin, xmax, N, m.xy_node, m.nconn));
+    const int n = 2 * ex.h.N;
+    const test::DenseSystem d = test::assemble_dense(ex.h.N, ex.mat, kReferenceLengthPerBoxSide);
+    const Array2<double>& A = d.A;
     const auto one_norm = [n](const Array2<double>& M) {
         double largest = 0.0;
         for (int j = 1; j <= n; ++j) {

@@ -15,9 +15,6 @@
 #include <vector>
 
 #include "bem/boundary_condition_swap.hpp"
-#include "bem/direct_2d_coefficients.hpp"
-#include "bem/prep_model.hpp"
-#include "bem/remote_stress.hpp"
 #include "bem/solver_run_state.hpp"
 #include "common/lapack.hpp"
 #include "tests/analysis/whole_solve.hpp"
@@ -266,19 +263,10 @@ double dense_ki(const UnitModel& um, double multiple)
 {
     test::CapturedRun run;
     run.set_input_dat(um.text);
-    const int N = um.N;
-    ModelArrays m;
-    m.allocate(N);
-    RemoteStress sigma;
-    read_remote_stress(sigma);
-    Array2<double> xy_field("xy_field", 2, 0);
-    double xmin, xmax, ymin, ymax;
-    PREP_MODEL(N, m.xy_col, m.xy_node, m.nconn, m.bc, m.dnorm, 0, xy_field, xmin, xmax, ymin, ymax, 0);
-    SET_BETA_ELE_VALUE(N, m.xy_node, m.nconn, m.beta_ele, um.mat.mu());
-    const int n = 2 * N, one = 1;
-    Array2<double> A("a_coeff", n, n);
-    DIRECT_2D_COEFFICIENTS(A, m.x_sol, m.xy_col, m.xy_node, m.bc, m.nconn, m.dnorm, N, um.mat.mu(), um.mat.nu(), 1.0,
-                           m.beta_ele, sigma, multiple * (xmax - xmin));
+    const int N = um.N, n = 2 * N, one = 1;
+    test::DenseSystem d = test::assemble_dense(N, um.mat, multiple);
+    ModelArrays& m = d.m;
+    Array2<double>& A = d.A;
     Array1<int> ipiv("ipiv", n);
     int info = 0;
     dgesv_(&n, &one, A.data(), &n, ipiv.data(), m.x_sol.data(), &n, &info);

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "bem/cbem_solve.hpp"
+#include "bem/direct_2d_coefficients.hpp"
+#include "bem/prep_model.hpp"
+#include "bem/remote_stress.hpp"
 #include "common/model.hpp"
 #include "common/run_files.hpp"
 #include "driver/calc_sif.hpp"
@@ -75,6 +78,32 @@ inline Result solve(Solver solver, int N, const std::string& model_text, const F
     r.field_plt = run.field_plt();
     r.log = run.log();
     return r;
+}
+
+// The dense system of the conventional solve's first step, assembled from
+// the model records of the captured input.dat (as `solve` takes them) with
+// the reference length `ref_per_box_side` times the side of the root box:
+// the model arrays, the right-hand side in x_sol, and the matrix.
+struct DenseSystem {
+    ModelArrays m;
+    Array2<double> A;
+};
+
+inline DenseSystem assemble_dense(int N, const Material& mat, double ref_per_box_side)
+{
+    DenseSystem d;
+    ModelArrays& m = d.m;
+    m.allocate(N);
+    RemoteStress sigma;
+    read_remote_stress(sigma);
+    Array2<double> xy_field("xy_field", 2, 0);
+    double xmin, xmax, ymin, ymax;
+    PREP_MODEL(N, m.xy_col, m.xy_node, m.nconn, m.bc, m.dnorm, 0, xy_field, xmin, xmax, ymin, ymax, 0);
+    SET_BETA_ELE_VALUE(N, m.xy_node, m.nconn, m.beta_ele, mat.mu());
+    d.A = Array2<double>("a_coeff", 2 * N, 2 * N);
+    DIRECT_2D_COEFFICIENTS(d.A, m.x_sol, m.xy_col, m.xy_node, m.bc, m.nconn, m.dnorm, N, mat.mu(), mat.nu(), 1.0,
+                           m.beta_ele, sigma, ref_per_box_side * (xmax - xmin));
+    return d;
 }
 
 // Largest difference of the two solvers' SIFs relative to the largest SIF.

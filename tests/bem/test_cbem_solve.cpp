@@ -86,18 +86,27 @@ private:
     std::vector<std::string>& out_;
 };
 
-TEST(LapackInfo, MessageGoesToOutputDatThenToTheConsole)
-{
+// A captured run whose output.dat and console lines are recorded, in the
+// order written, into one list.
+struct RecordedRun {
     CapturedRun run;
     std::vector<std::string> order;
-    Recorder log_buf("log", order), console_buf("console", order);
-    std::ostream log(&log_buf), console(&console_buf);
-    run_files().log.stream = &log;
-    run_files().console.stream = &console;
+    Recorder log_buf{"log", order}, console_buf{"console", order};
+    std::ostream log{&log_buf}, console{&console_buf};
+    RecordedRun()
+    {
+        run_files().log.stream = &log;
+        run_files().console.stream = &console;
+    }
+};
+
+TEST(LapackInfo, MessageGoesToOutputDatThenToTheConsole)
+{
+    RecordedRun run;
     ASSERT_FALSE(run_outcome().solve_failed);
     write_lapack_info(3);
     const std::string line = " " + std::string("   LAPACK solver info =   ") + std::string(11, ' ') + "3";
-    EXPECT_EQ(order, (std::vector<std::string>{"log:" + line, "console:" + line}));
+    EXPECT_EQ(run.order, (std::vector<std::string>{"log:" + line, "console:" + line}));
     // The run is marked: its normal end exits with the failed-solve status.
     EXPECT_TRUE(run_outcome().solve_failed);
     EXPECT_EXIT(stop_run(0), ::testing::ExitedWithCode(kSolveFailedStatus), "");
@@ -108,12 +117,7 @@ TEST(LapackInfo, MessageGoesToOutputDatThenToTheConsole)
 // means, each line to output.dat then to the console; the run is marked.
 TEST(SingularSystem, MessageGoesToOutputDatThenToTheConsole)
 {
-    CapturedRun run;
-    std::vector<std::string> order;
-    Recorder log_buf("log", order), console_buf("console", order);
-    std::ostream log(&log_buf), console(&console_buf);
-    run_files().log.stream = &log;
-    run_files().console.stream = &console;
+    RecordedRun run;
     ASSERT_FALSE(run_outcome().solve_failed);
     write_singular_system(3.5e-18);
     const std::vector<std::string> lines = {
@@ -122,7 +126,7 @@ TEST(SingularSystem, MessageGoesToOutputDatThenToTheConsole)
         "    or elements lie on one another"};
     std::vector<std::string> expected;
     for (const std::string& l : lines) expected.insert(expected.end(), {"log:" + l, "console:" + l});
-    EXPECT_EQ(order, expected);
+    EXPECT_EQ(run.order, expected);
     EXPECT_TRUE(run_outcome().solve_failed);
     run_outcome().solve_failed = false;
 }
