@@ -93,6 +93,18 @@ void shift_from_parent(const Pass& s, int A, int parent, Complex d)
     for (int k = 0; k < s.q; ++k) s.local2(k, A) -= d * std::conj(s.local1(k + 1, A));
 }
 
+// The logarithm of the kernel at offset z0 (units of the pass), taken in
+// units of ref_length as the near field takes it.
+Complex kernel_log(const Pass& s, Complex z0) { return std::log(z0) + s.log_unit; }
+
+// Moment m of the second set of M1, M2 (moments about a centre zB) taken to
+// measure positions from zB + z0: M2(m) + z0 conj(M1(m - 1)), exact term by
+// term.
+Complex moment2_from(const Complex* M1, const Complex* M2, int m, Complex z0)
+{
+    return m >= 1 ? M2[m] + z0 * std::conj(M1[m - 1]) : M2[m];
+}
+
 // Moment-to-local from B into A, z0 = zA - zB in units of the pass. The
 // logarithm is that of z0 in units of ref_length, log z0 + ln(unit /
 // ref_length), the same as the near field's, so that near and far field
@@ -100,17 +112,17 @@ void shift_from_parent(const Pass& s, int A, int parent, Complex d)
 // c(l, m) = (-1)^l (l + m - 1)! / z0^(l+m) are (-1)^l g(l + m) with
 // g(1) = 1/z0, g(n + 1) = g(n) n / z0, which is what the recursions in l and m
 // give. g holds n = 0 .. p + q + 1 (entry 0 unused). B's second set, which
-// measures positions from zB, is taken to measure them from zA first:
-// M2(m) + z0 conj(M1(m - 1)), exact term by term. Every entry of A takes
-// its terms in the order m = 0, 1, ..., p; the loop over l inside each m
-// is independent from entry to entry.
+// measures positions from zB, is taken to measure them from zA first
+// (moment2_from). Every entry of A takes its terms in the order
+// m = 0, 1, ..., p; the loop over l inside each m is independent from
+// entry to entry.
 void convert_moments(const Pass& s, int A, int B, Complex z0, View1<Complex> g)
 {
     const int p = s.p, q = s.q;
     const int nmax = p + q;
     g(1) = Complex(1.0, 0.0) / z0;
     for (int n = 1; n < nmax; ++n) g(n + 1) = g(n) * static_cast<double>(n) / z0;
-    const Complex log_z0 = std::log(z0) + s.log_unit;
+    const Complex log_z0 = kernel_log(s, z0);
 
     Complex* L1 = s.local1.column(A).ptr(0);
     Complex* L2 = s.local2.column(A).ptr(0);
@@ -121,7 +133,7 @@ void convert_moments(const Pass& s, int A, int B, Complex z0, View1<Complex> g)
     L1[0] -= log_z0 * M1[0];
     L2[0] -= std::conj(log_z0) * M2[0];
     for (int m = 0; m <= p; ++m) {
-        const Complex M2m = m >= 1 ? M2[m] + z0 * std::conj(M1[m - 1]) : M2[m];
+        const Complex M2m = moment2_from(M1, M2, m, z0);
         const double m1r = M1[m].real(), m1i = M1[m].imag();
         const double m2r = M2m.real(), m2i = M2m.imag();
         for (int l = (m == 0 ? 1 : 0); l <= q; ++l) {
@@ -210,14 +222,14 @@ void evaluate_leaf(const Pass& s, int A, Complex zA)
 void moments_to_point(const Pass& s, int t, int e, int B, Complex z0)
 {
     const Complex w = Complex(1.0, 0.0) / z0;
-    const Complex log_z0 = std::log(z0) + s.log_unit;
+    const Complex log_z0 = kernel_log(s, z0);
     const Complex* M1 = s.moment1.column(B).ptr(0);
     const Complex* M2 = s.moment2.column(B).ptr(0);
     Complex g = w;  // g(m + 1) = m! / z0^(m+1)
     Complex L10 = -log_z0 * M1[0], L20 = -std::conj(log_z0) * M2[0];
     Complex L11 = -g * M1[0], L21 = -std::conj(g) * M2[0];
     for (int m = 1; m <= s.p; ++m) {
-        const Complex M2m = M2[m] + z0 * std::conj(M1[m - 1]);
+        const Complex M2m = moment2_from(M1, M2, m, z0);
         L10 += g * M1[m];
         L20 += std::conj(g) * M2m;
         g = g * static_cast<double>(m) * w;
@@ -270,6 +282,9 @@ int listed_leaf(View1<const int> leaf_list, int rank)
     return leaf_list(3 * rank - 1);
 }
 
+// Cells of one level are well separated when they are not adjacent.
+bool well_separated(CellPlace a, CellPlace b) { return std::abs(a.col - b.col) > 1 || std::abs(a.row - b.row) > 1; }
+
 // A cell of level 2 or deeper is a leaf when it has no children.
 bool is_leaf(const Pass& s, int c, int level)
 {
@@ -281,7 +296,8 @@ bool is_leaf(const Pass& s, int c, int level)
 // the ones it chooses through the first callback it is given, evaluating the
 // well separated ones it does not convert through the second, and taking
 // the near field of the others, then the evaluation at A's points when A is
-// a leaf. The callbacks take B and whether it is well separated from A.
+// a leaf. The callbacks take B; the third tells whether B is well
+// separated from A.
 template <class Partners>
 void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex> g, const ConversionRule& rule,
                  Partners partners)
@@ -303,10 +319,7 @@ void target_cell(const Pass& s, int level, LevelSize size, int A, View1<Complex>
             const CellPlace b = place_of(B);
             separated_pair(s, A, B, Complex(b.xc, b.yc), rule);
         },
-        [&](int B) {
-            const CellPlace b = place_of(B);
-            return std::abs(a.col - b.col) > 1 || std::abs(a.row - b.row) > 1;
-        });
+        [&](int B) { return well_separated(a, place_of(B)); });
     if (is_leaf(s, A, level) && s.cell_count(A) > 0) evaluate_leaf(s, A, Complex(a.xc, a.yc));
 }
 
@@ -348,7 +361,7 @@ void DWNWRD_SCAN(double mu, double nu, View1<const double> x, View1<double> y, i
                 for (int B = begin; B < end; ++B) {
                     const CellPlace b = cell_place(cell_pos(B), level, size, s.xmin, s.ymin);
                     if (std::abs(a.col / 2 - b.col / 2) > 1 || std::abs(a.row / 2 - b.row / 2) > 1) continue;
-                    if (std::abs(a.col - b.col) > 1 || std::abs(a.row - b.row) > 1) {
+                    if (well_separated(a, b)) {
                         if (rule.converted(A, B))
                             convert(B);
                         else

@@ -20,18 +20,21 @@ Place place_of(int pos, int level) { return {pos >> level, pos & ((1 << level) -
 
 bool adjacent(Place a, Place b) { return std::abs(a.col - b.col) <= 1 && std::abs(a.row - b.row) <= 1; }
 
+// The order p of the conversion rule: the shorter of the two expansions.
+int conversion_order(int num_terms, int num_local_terms) { return std::max(1, std::min(num_terms, num_local_terms)); }
+
 }  // namespace
 
 double convert_length_per_side(int num_terms, int num_local_terms)
 {
-    const int order = std::max(1, std::min(num_terms, num_local_terms));
+    const int order = conversion_order(num_terms, num_local_terms);
     const double kappa = std::numbers::sqrt2 * (std::pow(kConvertErrorGrowth, 1.0 / order) - 1.0);
     return std::clamp(kappa, kConvertLengthPerSideLeast, 2.0 * kConvertRatioLimit - std::numbers::sqrt2);
 }
 
 double point_series_ratio(int num_terms, int num_local_terms)
 {
-    const int order = std::max(1, std::min(num_terms, num_local_terms));
+    const int order = conversion_order(num_terms, num_local_terms);
     return kPointSeriesRate * std::pow(kPointSeriesMargin, -1.0 / order);
 }
 
@@ -122,7 +125,6 @@ void BUILD_INTERACTION_LISTS(View2<const double> xy_node, View2<const int> nconn
     // without children); well separated ones when the rule does not admit
     // their conversion.
     const auto near_pair = [&](int A, int B) { return child_first(A) == 0 || child_first(B) == 0; };
-    const auto converted = [&](int A, int B) { return rule.converted(A, B); };
 
     // Pass 1: colleagues, and the number of far and near partners.
     long long nfar = 0, nnear = 0;
@@ -131,7 +133,7 @@ void BUILD_INTERACTION_LISTS(View2<const double> xy_node, View2<const int> nconn
         const bool target = level(A) >= 2;
         for_each_partner(A, [&](int B, bool far) {
             if (far) {
-                if (target) ++(converted(A, B) ? nfar : nnear);
+                if (target) ++(rule.converted(A, B) ? nfar : nnear);
             } else {
                 coll(++ncoll) = B;
                 if (target && near_pair(A, B)) ++nnear;
@@ -149,7 +151,7 @@ void BUILD_INTERACTION_LISTS(View2<const double> xy_node, View2<const int> nconn
         lists.near_start(A) = inear + 1;
         if (level(A) < 2) continue;
         for_each_partner(A, [&](int B, bool far) {
-            if (far && converted(A, B)) {
+            if (far && rule.converted(A, B)) {
                 lists.far_src(++ifar) = B;
             } else if (far) {
                 lists.near_src(++inear) = B;

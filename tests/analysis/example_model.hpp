@@ -171,6 +171,21 @@ inline SolveModel bend_specimen(double shift = 0.0)
     return m;
 }
 
+// Writes a point record "number, x, y" (commas or blanks) to `out` as
+// "number u v", (u, v) = map(x, y), at the precision of `out`.
+template <class Map>
+void write_mapped_point(std::ostream& out, std::string record, Map map)
+{
+    for (char& c : record)
+        if (c == ',') c = ' ';
+    std::istringstream in(record);
+    int number = 0;
+    double x = 0.0, y = 0.0;
+    in >> number >> x >> y;
+    const auto [u, v] = map(x, y);
+    out << number << ' ' << u << ' ' << v << '\n';
+}
+
 // The model with every node moved by (dx, dy), written with all digits.
 inline SolveModel moved(SolveModel m, double dx, double dy)
 {
@@ -183,13 +198,7 @@ inline SolveModel moved(SolveModel m, double dx, double dy)
             out << line << '\n';
             continue;
         }
-        for (char& c : line)
-            if (c == ',') c = ' ';
-        std::istringstream record(line);
-        int number = 0;
-        double x = 0.0, y = 0.0;
-        record >> number >> x >> y;
-        out << number << ' ' << x + dx << ' ' << y + dy << '\n';
+        write_mapped_point(out, line, [&](double x, double y) { return std::array{x + dx, y + dy}; });
     }
     m.model_text = out.str();
     return m;

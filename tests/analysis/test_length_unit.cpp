@@ -17,6 +17,7 @@
 #include "bem/boundary_condition_swap.hpp"
 #include "bem/solver_run_state.hpp"
 #include "common/lapack.hpp"
+#include "tests/analysis/example_model.hpp"
 #include "tests/analysis/whole_solve.hpp"
 
 namespace crackbem {
@@ -52,14 +53,8 @@ struct UnitModel {
                 out << lines[l] << '\n';
                 continue;
             }
-            std::string record = lines[l];
-            for (char& c : record)
-                if (c == ',') c = ' ';
-            std::istringstream in(record);
-            int number = 0;
-            double x = 0.0, y = 0.0;
-            in >> number >> x >> y;
-            out << number << ' ' << x * scale << ' ' << y * scale << '\n';
+            test::write_mapped_point(out, lines[l],
+                                     [&](double x, double y) { return std::array{x * scale, y * scale}; });
         }
         return out.str();
     }
