@@ -8,11 +8,7 @@
 
 namespace crackbem {
 
-namespace {
-
 std::string write_failed(const std::string& name) { return "write to " + name + " failed"; }
-
-}  // namespace
 
 void write_lines(TextOut& out, const Lines& lines)
 {

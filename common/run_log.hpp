@@ -4,6 +4,8 @@
 // destination, then whole to the second.
 #pragma once
 
+#include <string>
+
 #include "common/run_files.hpp"
 #include "common/text_record.hpp"
 
@@ -18,6 +20,9 @@ enum class LogTo {
 
 void write_log(LogTo where, const Lines& lines);
 inline void write_log(LogTo where, const FreeRecord& record) { write_log(where, record.lines()); }
+
+// The message for a failed write to the output `name`.
+std::string write_failed(const std::string& name);
 
 // Writes lines to one text output; a failed write ends the run.
 void write_lines(TextOut& out, const Lines& lines);

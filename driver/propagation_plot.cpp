@@ -63,7 +63,7 @@ void write_propagation_files(int n, View2<const double> xy_node_new, View2<const
         TextOut out{&temp.stream, temp_path};
         write_lines(out, block);
         temp.stream.close();
-        if (!temp.stream) fail_run("write to " + temp_path + " failed");
+        if (!temp.stream) fail_run(write_failed(temp_path));
         if (std::rename(temp_path.c_str(), files.final_plt_path.c_str()) != 0)
             fail_run("cannot rename " + temp_path + " to " + files.final_plt_path + ": " + std::strerror(errno));
     }

@@ -624,8 +624,20 @@ struct MaterialCase {
     const char* name;
     const char* analysis;
     const char* material;
-    const char* message;  // empty: accepted
+    std::string reason;  // what the message says after the record's place; empty: accepted
 };
+
+// The reasons for a Poisson ratio nu outside the range of either analysis.
+std::string outside_plane_strain(const std::string& nu)
+{
+    return "Poisson ratio nu = " + nu + " is outside -1 < nu < 0.5 of plane strain";
+}
+
+std::string outside_plane_stress(const std::string& nu)
+{
+    return "Poisson ratio nu = " + nu +
+           " is outside -1 < nu < 1 of plane stress (its effective ratio nu/(1 + nu) must stay below 0.5)";
+}
 
 class Material : public ::testing::TestWithParam<MaterialCase> {};
 
@@ -637,17 +649,18 @@ TEST_P(Material, IsRefusedWhenItsRecordIsReadUnlessAdmissible)
     in.material = c.material;
     in.counts = "1, 1, 1";
     const RunOutcome r = run_analysis(std::string("material") + c.name, in.text(), default_fmm());
-    if (*c.message == '\0') {
+    if (c.reason.empty()) {
         EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(r.error.empty());
         EXPECT_EQ(count_lines(r.output_dat, kFooter), 1);
         return;
     }
+    const std::string message = "crackbem: input.dat, material record, line 4: " + c.reason;
     EXPECT_EQ(r.status, 1);
     ASSERT_FALSE(r.error.empty());
-    EXPECT_EQ(r.error.back(), c.message);
+    EXPECT_EQ(r.error.back(), message);
     ASSERT_FALSE(r.output_dat.empty());
-    EXPECT_EQ(r.output_dat.back(), c.message);
+    EXPECT_EQ(r.output_dat.back(), message);
     EXPECT_EQ(find_line(r.console, kHeading0), r.console.size()) << "no step runs";
     EXPECT_FALSE(r.exists("output_propagation_final.plt") && !r.file("output_propagation_final.plt").empty());
 }
@@ -655,35 +668,21 @@ TEST_P(Material, IsRefusedWhenItsRecordIsReadUnlessAdmissible)
 INSTANTIATE_TEST_SUITE_P(
     Records, Material,
     ::testing::Values(
-        MaterialCase{"zeroE", " Plane strain", "0.0, 0.3, 1.0e6",
-                     "crackbem: input.dat, material record, line 4: Young's modulus E = 0 must be positive"},
+        MaterialCase{"zeroE", " Plane strain", "0.0, 0.3, 1.0e6", "Young's modulus E = 0 must be positive"},
         MaterialCase{"negativeE", " Plane stress", "-210000.0, 0.3, 1.0e6",
-                     "crackbem: input.dat, material record, line 4: Young's modulus E = -210000 must be positive"},
-        MaterialCase{"strainHalf", " Plane strain", "210000.0, 0.5, 1.0e6",
-                     "crackbem: input.dat, material record, line 4: Poisson ratio nu = 0.5 is outside "
-                     "-1 < nu < 0.5 of plane strain"},
-        MaterialCase{"strainOne", " Plane strain", "210000.0, 1.0, 1.0e6",
-                     "crackbem: input.dat, material record, line 4: Poisson ratio nu = 1 is outside "
-                     "-1 < nu < 0.5 of plane strain"},
-        MaterialCase{"strainMinusOne", " Plane strain", "210000.0, -1.0, 1.0e6",
-                     "crackbem: input.dat, material record, line 4: Poisson ratio nu = -1 is outside "
-                     "-1 < nu < 0.5 of plane strain"},
-        MaterialCase{"stressOne", " Plane stress", "210000.0, 1.0, 1.0e6",
-                     "crackbem: input.dat, material record, line 4: Poisson ratio nu = 1 is outside "
-                     "-1 < nu < 1 of plane stress (its effective ratio nu/(1 + nu) must stay below 0.5)"},
-        MaterialCase{"stressMinusOne", " Plane stress", "210000.0, -1.0, 1.0e6",
-                     "crackbem: input.dat, material record, line 4: Poisson ratio nu = -1 is outside "
-                     "-1 < nu < 1 of plane stress (its effective ratio nu/(1 + nu) must stay below 0.5)"},
+                     "Young's modulus E = -210000 must be positive"},
+        MaterialCase{"strainHalf", " Plane strain", "210000.0, 0.5, 1.0e6", outside_plane_strain("0.5")},
+        MaterialCase{"strainOne", " Plane strain", "210000.0, 1.0, 1.0e6", outside_plane_strain("1")},
+        MaterialCase{"strainMinusOne", " Plane strain", "210000.0, -1.0, 1.0e6", outside_plane_strain("-1")},
+        MaterialCase{"stressOne", " Plane stress", "210000.0, 1.0, 1.0e6", outside_plane_stress("1")},
+        MaterialCase{"stressMinusOne", " Plane stress", "210000.0, -1.0, 1.0e6", outside_plane_stress("-1")},
         MaterialCase{"shearOverflow", " Plane strain", "1.0e308, -0.9, 1.0e6",
-                     "crackbem: input.dat, material record, line 4: E = 1e+308 and nu = -0.9 give a shear "
-                     "modulus E/(2(1 + nu)) beyond the range of a real number"},
+                     "E = 1e+308 and nu = -0.9 give a shear modulus E/(2(1 + nu)) beyond the range of a real number"},
         MaterialCase{"strainNearHalf", " Plane strain", "210000.0, 0.499, 1.0e6", ""},
         MaterialCase{"strainNearMinusOne", " Plane strain", "210000.0, -0.99, 1.0e6", ""},
         MaterialCase{"stressAboveHalf", " Plane stress", "210000.0, 0.6, 1.0e6", ""},
         // Plane strain is chosen by any other analysis line: 0.6 is refused there.
-        MaterialCase{"otherLineIsPlaneStrain", "Plane stress", "210000.0, 0.6, 1.0e6",
-                     "crackbem: input.dat, material record, line 4: Poisson ratio nu = 0.6 is outside "
-                     "-1 < nu < 0.5 of plane strain"}),
+        MaterialCase{"otherLineIsPlaneStrain", "Plane stress", "210000.0, 0.6, 1.0e6", outside_plane_strain("0.6")}),
     [](const ::testing::TestParamInfo<MaterialCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
