@@ -91,8 +91,8 @@ double contact_tolerance(View2<const double> xy_node, View2<const int> nconn, in
     return coordinate_tolerance(e.size + (std::isfinite(d_max) ? std::fabs(d_max) : 0.0), e.magnitude);
 }
 
-// The growth segment of a tip that is still active after the tests against
-// the elements, with its box.
+// The growth segment of a tip, with its box: read against the elements by
+// the third test, then, while the tip stays active, against the others.
 struct GrowthSegment {
     int tip;
     Point from, to;
@@ -271,8 +271,8 @@ void check_boundary_reach_by(ReachSearch search, View2<const double> xy_col, Vie
             // the segment's box. A reach of zero or less grows nothing forward.
             if (tip_ele(j, 1) == 0 || !(d_max > 0.0)) continue;
             const Point tip{xt, yt}, reach{xt + d_max * cu, yt + d_max * su};
-            const double lox = std::min(tip.x, reach.x) - tol, hix = std::max(tip.x, reach.x) + tol;
-            const double loy = std::min(tip.y, reach.y) - tol, hiy = std::max(tip.y, reach.y) + tol;
+            const GrowthSegment seg = growth_segment(j, tip, reach);
+            const double lox = seg.lox - tol, hix = seg.hix + tol, loy = seg.loy - tol, hiy = seg.hiy + tol;
             auto third_test = [&](int k) {
                 if (tip_ele(j, 1) == 0 || k == own[0] || k == own[static_cast<std::size_t>(ntipel)]) return;
                 const Point a{xy_node(1, nconn(1, k)), xy_node(2, nconn(1, k))};
@@ -293,7 +293,7 @@ void check_boundary_reach_by(ReachSearch search, View2<const double> xy_col, Vie
             } else {
                 for (int k = 1; k <= N; ++k) third_test(k);
             }
-            if (tip_ele(j, 1) != 0) active.push_back(growth_segment(j, tip, reach));
+            if (tip_ele(j, 1) != 0) active.push_back(seg);
         }
 
         // The growth segments of the active tips against one another; both
