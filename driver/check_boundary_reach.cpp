@@ -116,8 +116,9 @@ bool boxes_apart(const GrowthSegment& s, const GrowthSegment& t, double tol)
 // list, by the rule of the third test. Either all pairs are read, or the
 // segments are sorted on the lower edge of their boxes along the axis over
 // which the boxes spread the most, and each is read against those whose
-// lower edge lies within tol of its upper edge; segments with a box that is
-// not a number are read against every other one.
+// lower edge lies within tol of its upper edge. A segment with a box that
+// is not a number starts at a tip with a coordinate that is not a number
+// and meets nothing, so the sorted reading passes it over.
 std::vector<bool> meeting_segments(const std::vector<GrowthSegment>& segs, double tol, bool all_pairs)
 {
     const std::size_t n = segs.size();
@@ -131,11 +132,10 @@ std::vector<bool> meeting_segments(const std::vector<GrowthSegment>& segs, doubl
             for (std::size_t b = a + 1; b < n; ++b) test(a, b);
         return meets;
     }
-    std::vector<std::size_t> ordered, unordered;
+    std::vector<std::size_t> ordered;
     for (std::size_t a = 0; a < n; ++a) {
         const GrowthSegment& s = segs[a];
-        const bool nan_box = std::isnan(s.lox) || std::isnan(s.hix) || std::isnan(s.loy) || std::isnan(s.hiy);
-        (nan_box ? unordered : ordered).push_back(a);
+        if (!(std::isnan(s.lox) || std::isnan(s.hix) || std::isnan(s.loy) || std::isnan(s.hiy))) ordered.push_back(a);
     }
     double xmin = std::numeric_limits<double>::infinity(), xmax = -xmin, ymin = xmin, ymax = -xmin;
     for (const std::size_t a : ordered) {
@@ -154,9 +154,6 @@ std::vector<bool> meeting_segments(const std::vector<GrowthSegment>& segs, doubl
             if (hi(ordered[p]) < lo(ordered[q]) - tol) break;
             test(ordered[p], ordered[q]);
         }
-    for (std::size_t p = 0; p < unordered.size(); ++p)
-        for (std::size_t b = 0; b < n; ++b)
-            if (b != unordered[p]) test(unordered[p], b);
     return meets;
 }
 
