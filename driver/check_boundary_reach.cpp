@@ -91,8 +91,8 @@ double contact_tolerance(View2<const double> xy_node, View2<const int> nconn, in
     return coordinate_tolerance(e.size + (std::isfinite(d_max) ? std::fabs(d_max) : 0.0), e.magnitude);
 }
 
-// The growth segment of a tip that is still active after the tests against
-// the elements, with its box.
+// The growth segment of a tip, with its box: read against the elements by
+// the third test, then, while the tip stays active, against the others.
 struct GrowthSegment {
     int tip;
     Point from, to;
@@ -116,8 +116,9 @@ bool boxes_apart(const GrowthSegment& s, const GrowthSegment& t, double tol)
 // list, by the rule of the third test. Either all pairs are read, or the
 // segments are sorted on the lower edge of their boxes along the axis over
 // which the boxes spread the most, and each is read against those whose
-// lower edge lies within tol of its upper edge; segments with a box that is
-// not a number are read against every other one.
+// lower edge lies within tol of its upper edge. A segment with a box that
+// is not a number starts at a tip with a coordinate that is not a number
+// and meets nothing, so the sorted reading passes it over.
 std::vector<bool> meeting_segments(const std::vector<GrowthSegment>& segs, double tol, bool all_pairs)
 {
     const std::size_t n = segs.size();
@@ -131,11 +132,10 @@ std::vector<bool> meeting_segments(const std::vector<GrowthSegment>& segs, doubl
             for (std::size_t b = a + 1; b < n; ++b) test(a, b);
         return meets;
     }
-    std::vector<std::size_t> ordered, unordered;
+    std::vector<std::size_t> ordered;
     for (std::size_t a = 0; a < n; ++a) {
         const GrowthSegment& s = segs[a];
-        const bool nan_box = std::isnan(s.lox) || std::isnan(s.hix) || std::isnan(s.loy) || std::isnan(s.hiy);
-        (nan_box ? unordered : ordered).push_back(a);
+        if (!(std::isnan(s.lox) || std::isnan(s.hix) || std::isnan(s.loy) || std::isnan(s.hiy))) ordered.push_back(a);
     }
     double xmin = std::numeric_limits<double>::infinity(), xmax = -xmin, ymin = xmin, ymax = -xmin;
     for (const std::size_t a : ordered) {
@@ -154,9 +154,6 @@ std::vector<bool> meeting_segments(const std::vector<GrowthSegment>& segs, doubl
             if (hi(ordered[p]) < lo(ordered[q]) - tol) break;
             test(ordered[p], ordered[q]);
         }
-    for (std::size_t p = 0; p < unordered.size(); ++p)
-        for (std::size_t b = 0; b < n; ++b)
-            if (b != unordered[p]) test(unordered[p], b);
     return meets;
 }
 
@@ -271,8 +268,8 @@ void check_boundary_reach_by(ReachSearch search, View2<const double> xy_col, Vie
             // the segment's box. A reach of zero or less grows nothing forward.
             if (tip_ele(j, 1) == 0 || !(d_max > 0.0)) continue;
             const Point tip{xt, yt}, reach{xt + d_max * cu, yt + d_max * su};
-            const double lox = std::min(tip.x, reach.x) - tol, hix = std::max(tip.x, reach.x) + tol;
-            const double loy = std::min(tip.y, reach.y) - tol, hiy = std::max(tip.y, reach.y) + tol;
+            const GrowthSegment seg = growth_segment(j, tip, reach);
+            const double lox = seg.lox - tol, hix = seg.hix + tol, loy = seg.loy - tol, hiy = seg.hiy + tol;
             auto third_test = [&](int k) {
                 if (tip_ele(j, 1) == 0 || k == own[0] || k == own[static_cast<std::size_t>(ntipel)]) return;
                 const Point a{xy_node(1, nconn(1, k)), xy_node(2, nconn(1, k))};
@@ -293,7 +290,7 @@ void check_boundary_reach_by(ReachSearch search, View2<const double> xy_col, Vie
             } else {
                 for (int k = 1; k <= N; ++k) third_test(k);
             }
-            if (tip_ele(j, 1) != 0) active.push_back(growth_segment(j, tip, reach));
+            if (tip_ele(j, 1) != 0) active.push_back(seg);
         }
 
         // The growth segments of the active tips against one another; both

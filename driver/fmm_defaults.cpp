@@ -72,7 +72,7 @@ void SET_FMM_DEFAULTS(int N, FmmSettings& s, bool fast_multipole)
     if (s.ncellmx <= 0) s.ncellmx_sized = true;
     if (s.nleafmx <= 0) s.nleafmx_sized = true;
     if (s.nwksz <= 0) s.nwksz_sized = true;
-    if (s.ncellmx_sized || s.nleafmx_sized) check_fmm_default_divisor(s);
+    check_fmm_default_divisor(s);
     if (s.ncellmx_sized) {
         const long long q = (4LL * N + 2) / 3;
         const long long c = (m + q - 1) / m;

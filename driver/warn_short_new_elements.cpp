@@ -1,6 +1,7 @@
 #include "driver/warn_short_new_elements.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "common/model.hpp"
 #include "common/run_log.hpp"
@@ -19,14 +20,16 @@ constexpr double kShortFraction = 1.0 / 3.0;
 // An increment chosen as exactly a third is not named for rounding.
 constexpr double kRounding = 1e-9;
 
-}  // namespace
-
+// The line for tip `tip`: its new elements of new_length against its tip
+// element of tip_length.
 std::string short_new_elements_line(int tip, double new_length, double tip_length)
 {
     return "  Crack tip No." + fixed_integer(tip, 5) + ": new elements" + fixed_exponent(new_length, 11, 4) +
            " shorter than a third of its tip element" + fixed_exponent(tip_length, 11, 4) +
            ": the next K of this tip reads high";
 }
+
+}  // namespace
 
 void WARN_SHORT_NEW_ELEMENTS(View2<const double> xy_node, View2<const int> nconn, View2<const int> tip_ele,
                              View1<const double> ki, View1<const double> keff, View1<const double> da_tip,

@@ -294,6 +294,26 @@ TEST(BoundaryReachTips, ATipStoppedByAnElementTakesNoPartInThePairTest)
     }
 }
 
+TEST(BoundaryReachTips, ATipAtCoordinatesThatAreNotNumbersMeetsNoGrowthSegment)
+{
+    // Tips 1 and 2 cross as in the crossing case; tip 3 lies at x = NaN on
+    // the path of both, and tip 4 at y = NaN: neither stops a tip nor is
+    // stopped by the pair test, in either search.
+    const double nan = std::nan("");
+    ReachModel m;
+    m.crack({0.0, 0.0}, kPlusX);
+    m.crack({0.5, -0.5}, kPlusY);
+    m.crack({nan, 0.0}, kPlusX);
+    m.crack({0.5, nan}, kPlusY);
+    for (const ReachSearch search : {ReachSearch::element_grid, ReachSearch::every_element}) {
+        SCOPED_TRACE(search == ReachSearch::element_grid ? "element grid" : "every element");
+        const ReachResult r = check(m, {1.0, 1.0, 1.0, 1.0}, {0.0, 0.0, 0.0, 0.0}, search, true);
+        EXPECT_EQ(r.stopped, (std::vector<bool>{true, true, false, false}));
+        EXPECT_EQ(r.trace.stopped_by, (std::vector<int>{8, 8, 0, 0}));
+        EXPECT_EQ(r.ncracktipnew, 2);
+    }
+}
+
 TEST(BoundaryReachTips, OnlyTheTwoTipElementsAreExemptFromTheSegmentTest)
 {
     // A kink of pi turns the growth back along the tip's own faces: past the
