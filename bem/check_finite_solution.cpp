@@ -19,8 +19,7 @@ void check_finite_solution(View1<const double> x_sol)
                                             .integer(bad)
                                             .text("of")
                                             .integer(x_sol.size()));
-    write_log(LogTo::file_then_console, free_text("   The results of this step are not determined"));
-    run_outcome().solve_failed = true;
+    mark_results_not_determined();
 }
 
 }  // namespace crackbem

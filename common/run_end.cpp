@@ -6,8 +6,15 @@
 
 #include "common/run_files.hpp"
 #include "common/run_log.hpp"
+#include "common/text_record.hpp"
 
 namespace crackbem {
+
+void mark_results_not_determined()
+{
+    write_log(LogTo::file_then_console, free_text("   The results of this step are not determined"));
+    run_outcome().solve_failed = true;
+}
 
 void fail_run(std::string_view message)
 {

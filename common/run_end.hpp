@@ -9,7 +9,9 @@ namespace crackbem {
 
 inline constexpr int kFailureStatus = 1;
 // The run went through to its end, but a solve failed on the way (GMRES
-// did not converge, or the dense factorisation reported a non-zero info).
+// did not converge, the dense factorisation reported a non-zero info or a
+// system singular to working precision, or a step's results were not
+// finite).
 inline constexpr int kSolveFailedStatus = 3;
 
 // What the run has met so far that changes how its normal end is reported.
@@ -18,6 +20,11 @@ struct RunOutcome {
     bool solve_failed = false;
 };
 RunOutcome& run_outcome();
+
+// Closes the message of a step whose solution or K is not finite: the line
+// saying its results are not determined, to output.dat then the console,
+// and marks the run to end with kSolveFailedStatus.
+void mark_results_not_determined();
 
 // Writes "crackbem: <message>" to standard error and output.dat, flushes
 // and exits with kFailureStatus.

@@ -14,8 +14,7 @@ void check_finite_sifs(int ncracktip, View1<const double> ki, View1<const double
         if (std::isfinite(ki(i)) && std::isfinite(kii(i))) continue;
         write_log(LogTo::file_then_console,
                   FreeRecord().text("   K_I or K_II is not finite at crack tip No.").integer(i));
-        write_log(LogTo::file_then_console, free_text("   The results of this step are not determined"));
-        run_outcome().solve_failed = true;
+        mark_results_not_determined();
         return;
     }
 }
